@@ -1,0 +1,62 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/core/time.h"
+
+namespace pc {
+
+// A device on the I/O bus. A device claims its ports in one install function.
+class IoDevice {
+ public:
+  virtual ~IoDevice() = default;
+  virtual std::uint8_t in8(std::uint16_t port) = 0;
+  virtual void out8(std::uint16_t port, std::uint8_t value) = 0;
+  // A port that takes a 16-bit OUT as one word write answers true; otherwise the
+  // bus splits the word into the low byte to the port and the high byte to port + 1.
+  virtual bool out16(std::uint16_t /*port*/, std::uint16_t /*value*/) { return false; }
+  // For polling waits: the earliest moment at or after `from` at which
+  // (in8(port) & mask) == value will hold if nothing is written meanwhile, or
+  // kNever if it never will (or the device cannot say).
+  virtual Picos when_port_matches(std::uint16_t /*port*/, std::uint8_t /*mask*/, std::uint8_t /*value*/,
+                                  Picos /*from*/) {
+    return kNever;
+  }
+};
+
+// Routes port accesses to the claiming device. Unclaimed reads return FFh and
+// unclaimed writes go nowhere. Timing is the machine's business, not the bus's.
+class IoBus {
+ public:
+  IoBus() { devices_.fill(nullptr); }
+
+  void claim(std::uint16_t port, IoDevice* device) { devices_[port] = device; }
+  void claim_range(std::uint16_t first, std::uint16_t count, IoDevice* device) {
+    for (std::uint32_t p = first; p < std::uint32_t{first} + count; ++p) devices_[p & 0xFFFF] = device;
+  }
+  IoDevice* device_at(std::uint16_t port) const { return devices_[port]; }
+
+  std::uint8_t in8(std::uint16_t port) {
+    IoDevice* d = devices_[port];
+    return d ? d->in8(port) : 0xFF;
+  }
+  void out8(std::uint16_t port, std::uint8_t value) {
+    if (IoDevice* d = devices_[port]) d->out8(port, value);
+  }
+  std::uint16_t in16(std::uint16_t port) {
+    std::uint8_t lo = in8(port);
+    std::uint8_t hi = in8(static_cast<std::uint16_t>(port + 1));
+    return static_cast<std::uint16_t>(lo | (hi << 8));
+  }
+  void out16(std::uint16_t port, std::uint16_t value) {
+    IoDevice* d = devices_[port];
+    if (d && d->out16(port, value)) return;
+    out8(port, static_cast<std::uint8_t>(value));
+    out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+  }
+
+ private:
+  std::array<IoDevice*, 65536> devices_;
+};
+
+}  // namespace pc

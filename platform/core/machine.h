@@ -1,0 +1,140 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/errors.h"
+#include "platform/core/far_pointer.h"
+#include "platform/core/io_bus.h"
+#include "platform/core/memory.h"
+#include "platform/core/pic.h"
+#include "platform/core/pit.h"
+#include "platform/core/regs.h"
+#include "platform/core/scheduled.h"
+#include "platform/core/time.h"
+
+namespace pc {
+
+// A C++ routine that stands behind a far pointer in the interrupt vector table.
+// Software interrupts pass the caller's registers (results go back in them);
+// hardware interrupts pass a scratch copy of the interrupted registers.
+using InterruptHandler = std::function<void(Regs&)>;
+
+// The core of the emulated PC: one clock, the I/O bus, memory, the interrupt
+// controller, timer channel 0 and the interrupt vector table. Devices (VGA,
+// GF1, DOS, BIOS) attach to it. Time advances only through its accesses:
+// every port access costs kPortAccessCost, every video-memory access
+// kVideoMemoryCost; polling waits jump to the moment their condition holds.
+class Machine {
+ public:
+  Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // --- clock and events (machine.cpp) ---
+  Picos now() const { return now_; }
+  // Spends dt of CPU time, then serves due device events and interrupts.
+  void advance(Picos dt) {
+    now_ += dt;
+    if (now_ >= next_event_) service();
+  }
+  // Lets time pass up to t (the CPU idles or busy-waits), delivering every
+  // device event and interrupt on the way at its own moment.
+  void run_until(Picos t);
+  void add_scheduled(Scheduled* device);
+  void reschedule();  // a device's next_event() changed outside run_event()
+
+  // --- ports (machine.cpp) ---
+  std::uint8_t in8(std::uint16_t port);
+  std::uint16_t in16(std::uint16_t port);
+  void out8(std::uint16_t port, std::uint8_t value);
+  void out16(std::uint16_t port, std::uint16_t value);
+  // A loop of `in al, port` until (al & mask) == value, as one call: the clock
+  // jumps to the moment the device says the bits match. Throws MachineFault if
+  // that moment can never come.
+  void wait_port(std::uint16_t port, std::uint8_t mask, std::uint8_t value);
+  IoBus& bus() { return bus_; }
+
+  // --- memory (machine.cpp); video-memory accesses cost time, RAM does not ---
+  std::uint8_t read8(std::uint16_t seg, std::uint16_t off);
+  std::uint16_t read16(std::uint16_t seg, std::uint16_t off);
+  std::uint32_t read32(std::uint16_t seg, std::uint16_t off);
+  void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v);
+  void write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
+  void write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v);
+  // rep stosd / rep movsb as the programs use them (each element one access).
+  void fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count);
+  void copy_to(std::uint16_t seg, std::uint16_t off, const std::uint8_t* src, std::uint32_t count);
+  Memory& memory() { return memory_; }
+  // Direct pointer into conventional memory (DOS buffers); no cost.
+  std::uint8_t* ram(std::uint16_t seg, std::uint16_t off) { return memory_.ram(linear(seg, off)); }
+
+  // --- interrupts (interrupts.cpp) ---
+  bool interrupt_flag() const { return interrupt_flag_; }
+  void cli() { interrupt_flag_ = false; }
+  void sti();
+  // Registers a handler and returns the far pointer that stands for it. With
+  // `at` given, that address is used (it must be free).
+  FarPtr register_handler(const std::string& name, InterruptHandler handler);
+  FarPtr register_handler_at(FarPtr at, const std::string& name, InterruptHandler handler);
+  FarPtr vector(std::uint8_t n);                   // read from 0000:n*4
+  void set_vector(std::uint8_t n, FarPtr handler);  // written to 0000:n*4
+  // `int n` with the caller's registers.
+  void interrupt(std::uint8_t n, Regs& regs);
+  // `int n` with the main flow's own registers.
+  void interrupt(std::uint8_t n) { interrupt(n, cpu_); }
+  // Observers of software interrupts (tests and traces): called before the handler.
+  void on_software_interrupt(std::function<void(std::uint8_t, const Regs&)> observer) {
+    interrupt_observers_.push_back(std::move(observer));
+  }
+  std::string handler_name(FarPtr p) const;
+  bool in_hardware_interrupt() const { return hardware_depth_ > 0; }
+
+  // The main flow's registers: its stack (SS:SP) and segment registers.
+  Regs& cpu() { return cpu_; }
+
+  Pic& pic() { return pic_; }
+  Pit& pit() { return pit_; }
+
+  // --- host trace: one line per event, e.g. "part run_star_twister begin" ---
+  void set_trace_sink(std::function<void(const std::string&)> sink) { trace_sink_ = std::move(sink); }
+  void trace(const std::string& line) {
+    if (trace_sink_) trace_sink_(line);
+  }
+
+ private:
+  void service();
+  void run_due_events();
+  void deliver_interrupts();
+  void hardware_interrupt(std::uint8_t vector);
+  void push_frame(Regs& regs);
+  void pop_frame(Regs& regs);
+  void install_bios_vectors();
+  void bios_timer_tick(Regs& regs);
+
+  Picos now_ = 0;
+  Picos next_event_ = kNever;
+  bool servicing_events_ = false;
+  std::vector<Scheduled*> scheduled_;
+
+  IoBus bus_;
+  Memory memory_;
+  Pic pic_;
+  Pit pit_;
+  Regs cpu_;
+
+  bool interrupt_flag_ = true;
+  int hardware_depth_ = 0;
+  struct Registered {
+    std::string name;
+    InterruptHandler handler;
+  };
+  std::unordered_map<std::uint32_t, Registered> handlers_;
+  std::uint16_t next_handler_offset_ = 0x1000;
+  std::vector<std::function<void(std::uint8_t, const Regs&)>> interrupt_observers_;
+  std::function<void(const std::string&)> trace_sink_;
+};
+
+}  // namespace pc

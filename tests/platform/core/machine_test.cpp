@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/core/machine.h"
+
+namespace pc {
+namespace {
+
+class RecordingDevice : public IoDevice {
+ public:
+  std::uint8_t in8(std::uint16_t port) override { return static_cast<std::uint8_t>(port); }
+  void out8(std::uint16_t port, std::uint8_t value) override { writes.push_back({port, value}); }
+  std::vector<std::pair<std::uint16_t, std::uint8_t>> writes;
+};
+
+class WordDevice : public RecordingDevice {
+ public:
+  bool out16(std::uint16_t port, std::uint16_t value) override {
+    words.push_back({port, value});
+    return true;
+  }
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> words;
+};
+
+TEST(IoBus, UnclaimedPortsReadFFAndSwallowWrites) {
+  Machine m;
+  EXPECT_EQ(m.in8(0x300), 0xFF);
+  EXPECT_EQ(m.in16(0x2F0), 0xFFFF);
+  m.out8(0x300, 1);  // nothing to see, nothing breaks
+}
+
+TEST(IoBus, SixteenBitWritesSplitIntoIndexAndDataUnlessThePortTakesWords) {
+  Machine m;
+  RecordingDevice index_port;
+  WordDevice word_port;
+  m.bus().claim_range(0x3D4, 2, &index_port);
+  m.bus().claim(0x324, &word_port);
+  m.out16(0x3D4, 0x7D0C);
+  m.out16(0x324, 0xBEEF);
+  ASSERT_EQ(index_port.writes.size(), 2u);
+  EXPECT_EQ(index_port.writes[0], (std::pair<std::uint16_t, std::uint8_t>{0x3D4, 0x0C}));
+  EXPECT_EQ(index_port.writes[1], (std::pair<std::uint16_t, std::uint8_t>{0x3D5, 0x7D}));
+  ASSERT_EQ(word_port.words.size(), 1u);
+  EXPECT_EQ(word_port.words[0].second, 0xBEEF);
+  EXPECT_EQ(m.in16(0x3D4), 0xD5D4);  // low byte from the port, high byte from port + 1
+}
+
+TEST(Clock, AccessCosts) {
+  Machine m;
+  Picos t0 = m.now();
+  m.in8(0x300);
+  EXPECT_EQ(m.now() - t0, kPortAccessCost);
+  m.write8(0x1000, 0, 1);  // conventional memory costs nothing
+  EXPECT_EQ(m.now() - t0, kPortAccessCost);
+  m.write32(0xA000, 0, 0x12345678);  // a 32-bit video access counts once
+  EXPECT_EQ(m.now() - t0, kPortAccessCost + kVideoMemoryCost);
+}
+
+TEST(Clock, WaitOnAPortThatNeverChangesIsAFaultNotAHang) {
+  Machine m;
+  EXPECT_THROW(m.wait_port(0x300, 0x08, 0x00), MachineFault);
+}
+
+class TogglingDevice : public IoDevice {
+ public:
+  explicit TogglingDevice(Machine& m) : m_(m) {}
+  // Bit 3 is set during [1 ms, 2 ms), [3 ms, 4 ms), ...
+  std::uint8_t in8(std::uint16_t) override { return ((m_.now() / 1'000'000'000) % 2) ? 0x08 : 0x00; }
+  void out8(std::uint16_t, std::uint8_t) override {}
+  Picos when_port_matches(std::uint16_t, std::uint8_t, std::uint8_t value, Picos from) override {
+    Picos ms = 1'000'000'000;
+    Picos next = (from / ms + 1) * ms;
+    bool set_then = (next / ms) % 2;
+    return (set_then == (value != 0)) ? next : next + ms;
+  }
+  Machine& m_;
+};
+
+TEST(Clock, PollingWaitJumpsToTheChange) {
+  Machine m;
+  TogglingDevice d(m);
+  m.bus().claim(0x3DA, &d);
+  m.wait_port(0x3DA, 0x08, 0x08);
+  EXPECT_EQ(m.now(), 1'000'000'000 + kPortAccessCost);
+  m.wait_port(0x3DA, 0x08, 0x00);
+  EXPECT_EQ(m.now(), 2'000'000'000 + kPortAccessCost);
+}
+
+}  // namespace
+}  // namespace pc
