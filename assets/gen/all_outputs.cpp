@@ -1,0 +1,13 @@
+#include "gen/registry.h"
+#include "music/songs.h"
+
+namespace assets {
+
+Registry all_outputs() {
+  Registry r;
+  music::add_outputs(r);
+  // Further generator modules add their files here.
+  return r;
+}
+
+}  // namespace assets

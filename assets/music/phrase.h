@@ -1,0 +1,68 @@
+// A small text notation for writing lines into a timeline, one token per row:
+//   .        nothing happens (a note rings on)
+//   C5 F#4 Bb3  a note (sounding pitch; C4 is middle C)
+//   ~E5      slide to E5 from the sounding note (tone portamento)
+//   -        hold: vibrato (style.vibrato) or, after a slide, keep sliding
+//   =        fade: volume slide down by style.fade per tick
+//   ^        silence the channel (volume 0)
+//   |        bar line, takes no row
+// A note may end in ! (accent) or ? (ghost), and any token may end in :Lxx,
+// an effect letter with a hex parameter, e.g. "C5:J37" or ".:D08".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "music/timeline.h"
+
+namespace music {
+
+struct PhraseStyle {
+  int volume = 48;         // normal note volume
+  int accent = 60;
+  int ghost = 26;
+  uint8_t vibrato = 0;     // H parameter for held rows (0 = none)
+  uint8_t slide = 0x18;    // G parameter of ~ slides
+  uint8_t fade = 0x04;     // D parameter of =
+};
+
+// Parses a pitch such as "C4", "F#5", "Bb2"; throws on anything else.
+int parse_pitch(const std::string& text);
+
+// Writes `text` from `row` on, transposed by `shift` semitones. Returns the
+// number of rows it covers.
+int write_phrase(Timeline& tl, int row, int channel, const Instrument& ins, const std::string& text,
+                 const PhraseStyle& style, int shift = 0);
+
+// Chords by name: root and quality, e.g. "Am7", "Fmaj7", "C", "Dm9", "G7",
+// "Esus4", "Bb", "F#m7b5". Returns pitch classes above the root's pitch
+// class: root first.
+struct Chord {
+  int root = 0;  // pitch class 0..11 (C = 0)
+  std::vector<int> intervals;
+};
+Chord parse_chord(const std::string& name);
+
+// Chord tones inside [low, high] that are closest to `previous` (voice
+// leading); picks `count` notes with distinct pitch classes where possible.
+std::vector<int> voice_chord(const Chord& chord, int count, int low, int high, const std::vector<int>& previous);
+
+}  // namespace music
+
+namespace music {
+
+// One kind of hit in a step line.
+struct Hit {
+  Instrument ins;
+  int volume = 48;
+  int pitch = 60;
+  char fx = 0;  // optional effect letter
+  uint8_t param = 0;
+};
+
+// Step lines for drums: one character per row, ' ' and '|' skipped, '.' for
+// nothing; every other character names a hit in `kit`.
+using Kit = std::vector<std::pair<char, Hit>>;
+int write_steps(Timeline& tl, int row, int channel, const Kit& kit, const std::string& steps);
+
+}  // namespace music

@@ -1,0 +1,102 @@
+#include "music/timeline.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "s3m/player_limits.h"
+#include "s3m/writer.h"
+
+namespace music {
+
+Timeline::Timeline(int bars) : grid_(static_cast<size_t>(bars) * kRowsPerBar) {
+  if (bars <= 0 || bars % 4 != 0) throw std::invalid_argument("timeline: bars must be a positive multiple of 4");
+}
+
+s3m::Event& Timeline::at(int row, int channel) {
+  if (row < 0 || row >= rows() || channel < 0 || channel >= kChannels)
+    throw std::out_of_range("timeline: row " + std::to_string(row) + " channel " + std::to_string(channel));
+  return grid_[row][channel];
+}
+
+const s3m::Event& Timeline::at(int row, int channel) const {
+  return const_cast<Timeline*>(this)->at(row, channel);
+}
+
+void Timeline::note(int row, int channel, const Instrument& ins, int pitch, int volume) {
+  s3m::Event& e = at(row, channel);
+  e.note = ins.note(pitch);
+  e.instrument = ins.number;
+  if (volume >= 0) e.volume = static_cast<uint8_t>(volume > 64 ? 64 : volume);
+}
+
+void Timeline::volume(int row, int channel, int volume) {
+  at(row, channel).volume = static_cast<uint8_t>(volume < 0 ? 0 : (volume > 64 ? 64 : volume));
+}
+
+void Timeline::effect(int row, int channel, char letter, uint8_t param) {
+  s3m::Event& e = at(row, channel);
+  e.command = s3m::effect(letter);
+  e.param = param;
+}
+
+void Timeline::global(int row, char letter, uint8_t param) {
+  if (row < 0 || row >= rows()) throw std::out_of_range("timeline: global effect outside the song");
+  globals_.push_back({row, s3m::effect(letter), param});
+}
+
+void Timeline::echo(int from, int to, int delay, double gain, int first_row, int last_row) {
+  if (last_row < 0) last_row = rows() - 1;
+  for (int r = first_row; r <= last_row; ++r) {
+    const s3m::Event& src = at(r, from);
+    if (src.note == s3m::kNoNote || src.note == s3m::kNoteOff || r + delay >= rows()) continue;
+    s3m::Event& dst = at(r + delay, to);
+    const int v = src.has_volume() ? src.volume : 64;
+    dst.note = src.note;
+    dst.instrument = src.instrument;
+    dst.volume = static_cast<uint8_t>(v * gain + 0.5);
+  }
+}
+
+s3m::Module Timeline::build(const std::string& title, int speed, int tempo, std::vector<s3m::Sample> samples) const {
+  auto grid = grid_;
+  for (const Global& g : globals_) {
+    // Prefer a channel without any event, then one with an event but no effect.
+    int chosen = -1;
+    for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+      for (int c = kChannels - 1; c >= 0 && chosen < 0; --c) {
+        const s3m::Event& e = grid[g.row][c];
+        if (pass == 0 ? e.empty() : !e.has_command()) chosen = c;
+      }
+    if (chosen < 0) throw std::logic_error("timeline: no free channel for a global effect at row " + std::to_string(g.row));
+    grid[g.row][chosen].command = g.command;
+    grid[g.row][chosen].param = g.param;
+  }
+
+  s3m::Module m;
+  m.title = title;
+  m.initial_speed = static_cast<uint8_t>(speed);
+  m.initial_tempo = static_cast<uint8_t>(tempo);
+  m.channel_count = kChannels;
+  m.samples = std::move(samples);
+  std::map<std::vector<uint8_t>, uint8_t> known;
+  for (int start = 0; start < rows(); start += s3m::kRowsPerPattern) {
+    s3m::Pattern p;
+    for (int r = 0; r < s3m::kRowsPerPattern; ++r)
+      for (int c = 0; c < kChannels; ++c) p.rows[r][c] = grid[start + r][c];
+    const std::vector<uint8_t> packed = s3m::pack_pattern(p);
+    auto it = known.find(packed);
+    if (it == known.end()) {
+      it = known.emplace(packed, static_cast<uint8_t>(m.patterns.size())).first;
+      m.patterns.push_back(p);
+    }
+    m.orders.push_back(it->second);
+  }
+  m.orders.push_back(s3m::kOrderEnd);  // the player never plays the last two entries
+  m.orders.push_back(s3m::kOrderEnd);
+
+  const auto problems = s3m::player_limit_problems(m);
+  if (!problems.empty()) throw std::runtime_error("module '" + title + "': " + problems.front());
+  return m;
+}
+
+}  // namespace music
