@@ -1,17 +1,233 @@
 #include "platform/dos/dos.h"
 
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
 namespace pc {
 
-Dos::Dos(Machine& machine, std::filesystem::path current_directory)
-    : machine_(machine), directory_(std::move(current_directory)) {
-  FarPtr entry = machine_.register_handler("dos", [this](Regs& r) { dispatch(r); });
-  machine_.set_vector(0x21, entry);
+namespace {
+constexpr std::size_t kMaxNameLength = 128;  // DOS's longest path, terminator included
+
+void put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-void Dos::start_program() {}
+// The environment strings every program finds, then (DOS 3 and later) a word
+// count of 1 and the program's own path.
+constexpr char kEnvironment[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0\0\1\0C:\\PROGRAM.EXE";
+}  // namespace
+
+Dos::Dos(Machine& machine, std::filesystem::path current_directory)
+    : machine_(machine), folder_(std::move(current_directory)), output_(&std::cout), diagnostics_(&std::cerr) {
+  arena_.reset(kArenaStart, kArenaEnd);
+  write_headers();
+  machine_.set_vector(0x21, machine_.register_handler("dos", [this](Regs& r) { dispatch(r); }));
+  machine_.set_vector(0x20, machine_.register_handler("dos terminate", [this](Regs&) { exit(0); }));
+}
+
+Dos::~Dos() = default;
+
+void Dos::start_program() {
+  files_.close_all();
+  arena_.reset(kArenaStart, kArenaEnd);
+  psp_ = 0;
+  // The environment first, then the largest block for the program, as DOS
+  // does when it loads a program; both belong to the program (owner = its
+  // PSP), and the layout puts the PSP at kProgramSegment.
+  environment_ = *arena_.allocate(kEnvironmentParagraphs, kProgramSegment);
+  std::uint16_t program_paragraphs = arena_.largest_free();
+  psp_ = *arena_.allocate(program_paragraphs, kProgramSegment);
+  write_headers();
+  std::memset(machine_.ram(psp_, 0), 0, std::size_t{program_paragraphs} * 16);
+  write_environment();
+  write_psp();
+  image_next_ = static_cast<std::uint16_t>(psp_ + kImageOffset);
+
+  Regs& cpu = machine_.cpu();
+  cpu.ds = cpu.es = psp_;
+  cpu.ss = static_cast<std::uint16_t>(psp_ + kStackOffset);
+  cpu.esp = kStackTop;
+}
+
+void Dos::write_environment() {
+  std::uint8_t* env = machine_.ram(environment_, 0);
+  std::memset(env, 0, std::size_t{kEnvironmentParagraphs} * 16);
+  std::memcpy(env, kEnvironment, sizeof kEnvironment);
+}
+
+void Dos::write_psp() {
+  std::uint8_t* p = machine_.ram(psp_, 0);
+  p[0x00] = 0xCD;  // int 20h
+  p[0x01] = 0x20;
+  put16(p + 0x02, static_cast<std::uint16_t>(psp_ + arena_.find(psp_)->paragraphs));  // first segment past the block
+  for (int i = 0; i < 3; ++i) {  // terminate, Ctrl-Break and critical-error vectors 22h-24h
+    FarPtr v = machine_.vector(static_cast<std::uint8_t>(0x22 + i));
+    put16(p + 0x0A + 4 * i, v.offset);
+    put16(p + 0x0C + 4 * i, v.segment);
+  }
+  put16(p + 0x16, psp_);  // parent: none above the first program
+  const std::uint8_t handles[5] = {1, 1, 1, 0, 2};  // CON CON CON AUX PRN
+  std::memset(p + 0x18, 0xFF, FileTable::kHandleCount);
+  std::memcpy(p + 0x18, handles, sizeof handles);
+  put16(p + 0x2C, environment_);
+  put16(p + 0x32, FileTable::kHandleCount);
+  put16(p + 0x34, 0x0018);
+  put16(p + 0x36, psp_);
+  p[0x50] = 0xCD;  // int 21h; retf
+  p[0x51] = 0x21;
+  p[0x52] = 0xCB;
+  for (int fcb : {0x5C, 0x6C}) std::memset(p + fcb + 1, ' ', 11);  // two unopened FCBs
+  p[0x80] = 0;     // empty command tail
+  p[0x81] = 0x0D;
+}
+
+void Dos::write_headers() {
+  const auto& chain = arena_.chain();
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    std::uint8_t* h = machine_.ram(static_cast<std::uint16_t>(chain[i].segment - 1), 0);
+    std::memset(h, 0, 16);
+    h[0] = i + 1 == chain.size() ? 'Z' : 'M';
+    put16(h + 1, chain[i].owner);
+    put16(h + 3, chain[i].paragraphs);
+  }
+}
+
+std::uint16_t Dos::reserve_image(std::uint16_t paragraphs) {
+  const MemoryBlock* block = arena_.find(psp_);
+  std::uint32_t end = block ? std::uint32_t{psp_} + block->paragraphs : 0;
+  if (!block || std::uint32_t{image_next_} + paragraphs > end) {
+    char msg[120];
+    std::snprintf(msg, sizeof msg, "the program's image has no room for %u more paragraphs", paragraphs);
+    throw MachineFault(msg);
+  }
+  std::uint16_t seg = image_next_;
+  image_next_ = static_cast<std::uint16_t>(image_next_ + paragraphs);
+  std::memset(machine_.ram(seg, 0), 0, std::size_t{paragraphs} * 16);
+  return seg;
+}
+
+void Dos::fail(Regs& r, std::uint16_t error) {
+  r.set_ax(error);
+  r.set_carry(true);
+}
 
 void Dos::dispatch(Regs& r) {
-  if (r.ah() == 0x4C) throw ProgramExit(r.al());
+  switch (r.ah()) {
+    case 0x09: return print(r);
+    case 0x3D: return open(r);
+    case 0x3E: return close(r);
+    case 0x3F: return read(r);
+    case 0x42: return seek(r);
+    case 0x48: return allocate(r);
+    case 0x49: return release(r);
+    case 0x4A: return resize(r);
+    case 0x4C: exit(r.al());
+    default: return fail(r, dos_error::kInvalidFunction);
+  }
+}
+
+void Dos::allocate(Regs& r) {
+  if (auto seg = arena_.allocate(r.bx(), owner())) {
+    write_headers();
+    r.set_ax(*seg);
+    return succeed(r);
+  }
+  r.set_bx(arena_.largest_free());
+  fail(r, dos_error::kInsufficientMemory);
+}
+
+void Dos::release(Regs& r) {
+  if (arena_.release(r.es) != MemoryArena::Status::ok) return fail(r, dos_error::kInvalidBlock);
+  write_headers();
+  succeed(r);
+}
+
+void Dos::resize(Regs& r) {
+  std::uint16_t largest = 0;
+  switch (arena_.resize(r.es, r.bx(), &largest)) {
+    case MemoryArena::Status::ok:
+      write_headers();
+      return succeed(r);
+    case MemoryArena::Status::too_large:
+      r.set_bx(largest);
+      return fail(r, dos_error::kInsufficientMemory);
+    case MemoryArena::Status::bad_block:
+      return fail(r, dos_error::kInvalidBlock);
+  }
+}
+
+std::string Dos::read_name(std::uint16_t seg, std::uint16_t off) {
+  std::string name;
+  for (std::size_t i = 0; i < kMaxNameLength; ++i) {
+    char c = static_cast<char>(machine_.read8(seg, static_cast<std::uint16_t>(off + i)));
+    if (c == '\0') return name;
+    name += c;
+  }
+  return std::string();  // unterminated: names nothing
+}
+
+void Dos::open(Regs& r) {
+  if ((r.al() & 0x07) != 0) return fail(r, (r.al() & 0x07) <= 2 ? dos_error::kAccessDenied
+                                                                  : dos_error::kInvalidAccessMode);
+  auto path = folder_.find(read_name(r.ds, r.dx()));
+  if (!path) return fail(r, dos_error::kFileNotFound);
+  FileTable::Opened opened = files_.open(*path);
+  if (opened.error) return fail(r, opened.error);
+  r.set_ax(opened.handle);
+  succeed(r);
+}
+
+void Dos::read(Regs& r) {
+  std::vector<std::uint8_t> buffer(r.cx());
+  auto got = files_.read(r.bx(), buffer.data(), r.cx());
+  if (!got) return fail(r, dos_error::kInvalidHandle);
+  // The buffer is DS:DX onwards within the segment; video memory goes
+  // through the VGA like any other write.
+  for (std::uint32_t i = 0; i < *got; ++i) {
+    std::uint16_t off = static_cast<std::uint16_t>(r.dx() + i);
+    if (linear(r.ds, off) < Memory::kVideoFirst)
+      *machine_.ram(r.ds, off) = buffer[i];
+    else
+      machine_.write8(r.ds, off, buffer[i]);
+  }
+  r.set_ax(static_cast<std::uint16_t>(*got));
+  succeed(r);
+}
+
+void Dos::seek(Regs& r) {
+  std::uint16_t error = 0;
+  auto offset = static_cast<std::int32_t>((std::uint32_t{r.cx()} << 16) | r.dx());
+  std::uint32_t position = files_.seek(r.bx(), r.al(), offset, &error);
+  if (error) return fail(r, error);
+  r.set_ax(static_cast<std::uint16_t>(position));
+  r.set_dx(static_cast<std::uint16_t>(position >> 16));
+  succeed(r);
+}
+
+void Dos::close(Regs& r) {
+  if (!files_.close(r.bx())) return fail(r, dos_error::kInvalidHandle);
+  succeed(r);
+}
+
+void Dos::print(Regs& r) {
+  std::string text;
+  for (std::uint32_t i = 0; i < 0x10000; ++i) {
+    char c = static_cast<char>(machine_.read8(r.ds, static_cast<std::uint16_t>(r.dx() + i)));
+    if (c == '$') break;
+    text += c;
+  }
+  output_->write(text.data(), static_cast<std::streamsize>(text.size()));
+  output_->flush();
+  r.set_al('$');
+}
+
+void Dos::exit(std::uint8_t code) {
+  files_.close_all();
+  if (psp_) arena_.release_owned_by(psp_);
+  write_headers();
+  throw ProgramExit(code);
 }
 
 }  // namespace pc

@@ -1,0 +1,41 @@
+#include "platform/dos/data_folder.h"
+
+#include <string>
+#include <system_error>
+
+namespace pc {
+
+namespace {
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+}  // namespace
+
+bool DataFolder::is_plain_name(std::string_view name) {
+  if (name.empty() || name == ".") return false;
+  if (name.find_first_of("/\\:") != std::string_view::npos) return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  return name.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::filesystem::path> DataFolder::find(std::string_view name) const {
+  if (!is_plain_name(name)) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder_, ec), end;
+  std::optional<std::string> best;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (!same_ignoring_case(entry, name)) continue;
+    if (entry == name) return it->path();
+    if (!best || entry < *best) best = entry;
+  }
+  if (!best) return std::nullopt;
+  return folder_ / *best;
+}
+
+}  // namespace pc

@@ -1,0 +1,183 @@
+#include <sstream>
+#include <vector>
+
+#include "tests/platform/dos/dos_fixture.h"
+
+namespace pc::testing {
+namespace {
+
+class Files : public DosTest {
+ protected:
+  Files() {
+    folder.write("data/Kumbro.S3M", "module");
+    folder.write("data/ten.bin", "0123456789");
+    folder.write("data/sub/inner.bin", "inner");
+    folder.write("outside.bin", "secret");
+  }
+  Regs open(const std::string& name, std::uint8_t mode = 0) { return call(with_string(name, 0x3D00 | mode)); }
+  Regs read(std::uint16_t handle, std::uint16_t count, std::uint16_t seg, std::uint16_t off) {
+    Regs r;
+    r.set_ah(0x3F);
+    r.set_bx(handle);
+    r.set_cx(count);
+    r.ds = seg;
+    r.set_dx(off);
+    return call(r);
+  }
+  Regs seek(std::uint16_t handle, std::uint8_t method, std::int32_t offset) {
+    Regs r;
+    r.set_ax(static_cast<std::uint16_t>(0x4200 | method));
+    r.set_bx(handle);
+    r.set_cx(static_cast<std::uint16_t>(static_cast<std::uint32_t>(offset) >> 16));
+    r.set_dx(static_cast<std::uint16_t>(offset));
+    return call(r);
+  }
+  Regs close(std::uint16_t handle) {
+    Regs r;
+    r.set_ah(0x3E);
+    r.set_bx(handle);
+    return call(r);
+  }
+  std::string bytes_at(std::uint16_t seg, std::uint16_t off, std::size_t n) {
+    return std::string(reinterpret_cast<const char*>(machine.ram(seg, off)), n);
+  }
+  std::uint16_t buffer = dos.reserve_image(0x100);
+};
+
+TEST_F(Files, NamesMatchWithoutRegardToCase) {
+  for (const char* name : {"kumbro.s3m", "KUMBRO.S3M", "Kumbro.S3M", "kUmBrO.s3M"}) {
+    SCOPED_TRACE(name);
+    Regs r = open(name);
+    ASSERT_FALSE(r.carry());
+    EXPECT_EQ(read(r.ax(), 6, buffer, 0).ax(), 6);
+    EXPECT_EQ(bytes_at(buffer, 0, 6), "module");
+    EXPECT_FALSE(close(r.ax()).carry());
+  }
+}
+
+TEST_F(Files, AnythingOutsideTheFolderIsNotFound) {
+  // Each of these names a file that exists somewhere, but not as a plain name of the folder.
+  folder.write("data/c", "c");
+  for (const char* name : {"../outside.bin", "..", "sub/inner.bin", "sub\\inner.bin", "c:\\outside.bin",
+                           "c:ten.bin", "/etc/passwd", "..\\outside.bin", "ten.bin/", "", "sub", "."}) {
+    SCOPED_TRACE(name);
+    Regs r = open(name);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), std::string(name) == "sub" ? 5 : 2);  // a folder of the folder is no file
+  }
+}
+
+TEST_F(Files, ExactSpellingWinsOverOtherCases) {
+  folder.write("data/TEN.BIN", "ABCDEFGHIJ");
+  Regs upper = open("TEN.BIN");
+  Regs lower = open("ten.bin");
+  Regs mixed = open("Ten.bin");  // first in byte order: "TEN.BIN"
+  read(upper.ax(), 1, buffer, 0);
+  read(lower.ax(), 1, buffer, 1);
+  read(mixed.ax(), 1, buffer, 2);
+  EXPECT_EQ(bytes_at(buffer, 0, 3), "A0A");
+}
+
+TEST_F(Files, ReadsComeUpShortAtTheEnd) {
+  Regs h = open("ten.bin");
+  Regs first = read(h.ax(), 4, buffer, 0);
+  Regs rest = read(h.ax(), 100, buffer, 4);
+  Regs after = read(h.ax(), 100, buffer, 10);
+  EXPECT_EQ(first.ax(), 4);
+  EXPECT_EQ(rest.ax(), 6);
+  EXPECT_EQ(after.ax(), 0);
+  EXPECT_FALSE(after.carry());
+  EXPECT_EQ(bytes_at(buffer, 0, 10), "0123456789");
+  EXPECT_EQ(read(h.ax(), 0, buffer, 0).ax(), 0);
+}
+
+TEST_F(Files, ReadWrapsWithinTheSegment) {
+  Regs h = open("ten.bin");
+  read(h.ax(), 10, buffer, 0xFFFC);
+  EXPECT_EQ(bytes_at(buffer, 0xFFFC, 4), "0123");
+  EXPECT_EQ(bytes_at(buffer, 0, 6), "456789");
+}
+
+TEST_F(Files, SeekFromStartCurrentAndEnd) {
+  std::string big(0x12345, 'x');
+  big[0x12340] = 'Y';
+  folder.write("data/big.bin", big);
+  Regs h = open("big.bin");
+  struct Case {
+    std::uint8_t method;
+    std::int32_t offset;
+    std::uint32_t position;
+  };
+  for (const Case& k : {Case{0, 0x12340, 0x12340}, Case{1, -0x10, 0x12330}, Case{1, 0x10, 0x12340},
+                        Case{2, -5, 0x12340}, Case{2, 0, 0x12345}, Case{0, 0x20000, 0x20000}}) {
+    Regs r = seek(h.ax(), k.method, k.offset);
+    ASSERT_FALSE(r.carry());
+    EXPECT_EQ((std::uint32_t{r.dx()} << 16) | r.ax(), k.position);
+  }
+  seek(h.ax(), 2, -5);
+  read(h.ax(), 5, buffer, 0);
+  EXPECT_EQ(bytes_at(buffer, 0, 5), "Yxxxx");
+  seek(h.ax(), 0, 0x20000);  // past the end: reads give nothing
+  EXPECT_EQ(read(h.ax(), 5, buffer, 0).ax(), 0);
+
+  Regs before_start = seek(h.ax(), 1, -0x30000);
+  EXPECT_TRUE(before_start.carry());
+  Regs bad_method = seek(h.ax(), 3, 0);
+  EXPECT_TRUE(bad_method.carry());
+  EXPECT_EQ(bad_method.ax(), 1);
+}
+
+TEST_F(Files, BadHandlesAreRefused) {
+  Regs h = open("ten.bin");
+  EXPECT_FALSE(close(h.ax()).carry());
+  for (std::uint16_t handle : {h.ax(), std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{19}, std::uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(handle);
+    for (Regs r : {read(handle, 1, buffer, 0), seek(handle, 0, 0), close(handle)}) {
+      EXPECT_TRUE(r.carry());
+      EXPECT_EQ(r.ax(), 6);
+    }
+  }
+}
+
+TEST_F(Files, HandlesRunOutAfterFifteenFilesAndComeBackOnClose) {
+  std::vector<std::uint16_t> handles;
+  for (int i = 0; i < 15; ++i) {
+    Regs r = open("ten.bin");
+    ASSERT_FALSE(r.carry());
+    handles.push_back(r.ax());
+  }
+  EXPECT_EQ(handles.front(), 5);
+  Regs full = open("ten.bin");
+  EXPECT_TRUE(full.carry());
+  EXPECT_EQ(full.ax(), 4);
+  close(handles[3]);
+  EXPECT_EQ(open("ten.bin").ax(), handles[3]);  // the lowest free handle again
+}
+
+TEST_F(Files, OnlyReadingIsAllowed) {
+  for (std::uint8_t mode : {1, 2}) {
+    Regs r = open("ten.bin", mode);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 5);
+  }
+  EXPECT_FALSE(open("ten.bin", 0x40).carry());  // sharing bits do not matter
+}
+
+TEST_F(Files, ExitClosesTheFiles) {
+  Regs h = open("ten.bin");
+  EXPECT_THROW(call_ax(0x4C00), ProgramExit);
+  EXPECT_FALSE(dos.files().is_open(h.ax()));
+}
+
+TEST_F(Files, PrintWritesUpToTheDollar) {
+  std::ostringstream out;
+  dos.set_output(out);
+  Regs r = call(with_string("Fuck the system..$ not this", 0x0900));
+  EXPECT_EQ(out.str(), "Fuck the system..");
+  EXPECT_EQ(r.al(), '$');
+  call(with_string("$", 0x0900));
+  EXPECT_EQ(out.str(), "Fuck the system..");
+}
+
+}  // namespace
+}  // namespace pc::testing
