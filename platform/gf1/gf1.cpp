@@ -1,14 +1,129 @@
 #include "platform/gf1/gf1.h"
 
+#include <algorithm>
+
 namespace pc {
 
+using namespace gf1;
+
 Gf1::Gf1(Machine& machine, std::uint16_t base) : machine_(machine), base_(base) {
+  // Every port of the card, in one place: mix control and IRQ status in the
+  // low block, the synthesiser's select, data and DRAM ports in the high one.
   machine_.bus().claim_range(base_, 0x10, this);
   machine_.bus().claim_range(static_cast<std::uint16_t>(base_ + 0x100), 0x10, this);
+  // Power-on: the chip is held in reset with output off; output samples run
+  // from this moment at the 14-voice rate.
+  enter_reset();
+  grid_ = OutputGrid(machine_.now(), kMinActiveVoices);
+  next_frame_time_ = grid_.time_of(0);
+  pending_.reserve(2 * (kChunkFrames + VoiceMixer::kBlockFrames));
 }
 
-void Gf1::catch_up() {}
-std::uint8_t Gf1::in8(std::uint16_t) { return 0xFF; }
-void Gf1::out8(std::uint16_t, std::uint8_t) {}
+bool Gf1::output_audible() const {
+  return (reset_ & reset::kRun) && (reset_ & reset::kDacEnable) && !(mix_control_ & mix::kLineOutOff);
+}
+
+void Gf1::catch_up() {
+  mix_to(machine_.now());
+  flush();
+}
+
+// Mixes every frame whose moment lies before t.
+void Gf1::mix_to(Picos t) {
+  if (t <= next_frame_time_) return;
+  std::uint64_t n = grid_.count_before(t) - grid_frames_;
+  const bool running = reset_ & reset::kRun;
+  const bool audible = output_audible();
+  while (n > 0) {
+    const std::size_t m = static_cast<std::size_t>(std::min<std::uint64_t>(n, VoiceMixer::kBlockFrames));
+    if (running) {
+      mixer_.mix(memory_, voices_.data(), active_voices(), block_.data(), m, audible);
+    } else {
+      std::fill_n(block_.begin(), 2 * m, std::int16_t{0});
+    }
+    if (sink_) pending_.insert(pending_.end(), block_.begin(), block_.begin() + 2 * m);
+    grid_frames_ += m;
+    n -= m;
+    if (pending_.size() >= 2 * kChunkFrames) flush();
+  }
+  next_frame_time_ = grid_.time_of(grid_frames_);
+}
+
+void Gf1::flush() {
+  if (sink_ && !pending_.empty()) sink_->on_samples(pending_.data(), pending_.size() / 2, grid_.rate_hz());
+  pending_.clear();
+}
+
+// A new voice count: what was mixed at the old rate goes out first, then the
+// new grid starts where the old one's next sample would have been.
+void Gf1::start_grid(std::uint32_t voices) {
+  if (voices == grid_.voices()) return;
+  flush();
+  frames_before_grid_ += grid_frames_;
+  grid_frames_ = 0;
+  grid_ = OutputGrid(next_frame_time_, voices);
+  next_frame_time_ = grid_.time_of(0);
+}
+
+std::uint8_t Gf1::in8(std::uint16_t port) {
+  mix_to(machine_.now());
+  const std::uint8_t reg = register_select_;
+  switch (static_cast<std::uint16_t>(port - base_)) {
+    case port::kIrqStatus:
+      return irq_status();
+    case port::kVoiceSelect:
+      return voice_select_;
+    case port::kRegisterSelect:
+      return register_select_;
+    case port::kData16:  // low byte of a 16-bit register
+      return is_wide(reg) ? static_cast<std::uint8_t>(peek_register(reg)) : 0xFF;
+    case port::kData8:
+      return read_register8(reg);
+    case port::kDram:
+      return memory_.read(dram_address());
+    default:  // mix control is write-only; the rest are not the synthesiser's
+      return 0xFF;
+  }
+}
+
+void Gf1::out8(std::uint16_t port, std::uint8_t value) {
+  mix_to(machine_.now());
+  const std::uint8_t reg = register_select_;
+  switch (static_cast<std::uint16_t>(port - base_)) {
+    case port::kMixControl:
+      mix_control_ = value;
+      break;
+    case port::kVoiceSelect:
+      voice_select_ = value;
+      break;
+    case port::kRegisterSelect:
+      register_select_ = value;
+      break;
+    case port::kData16:  // low byte of a 16-bit register; an 8-bit register only latches it
+      if (is_wide(reg)) write_register(reg, static_cast<std::uint16_t>((peek_register(reg) & 0xFF00) | value));
+      break;
+    case port::kData8:
+      if (is_wide(reg)) {
+        write_register(reg, static_cast<std::uint16_t>((peek_register(reg) & 0x00FF) | (value << 8)));
+      } else {
+        write_register(reg, value);
+      }
+      break;
+    case port::kDram:
+      memory_.write(dram_address(), value);
+      break;
+    default:
+      break;
+  }
+}
+
+bool Gf1::out16(std::uint16_t port, std::uint16_t value) {
+  if (port != base_ + port::kData16) return false;
+  mix_to(machine_.now());
+  const std::uint8_t reg = register_select_;
+  // One word write; an 8-bit register takes the byte that lands on +105h.
+  write_register(reg, is_wide(reg) ? value : static_cast<std::uint16_t>(value >> 8));
+  return true;
+}
 
 }  // namespace pc

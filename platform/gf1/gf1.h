@@ -1,28 +1,110 @@
 #pragma once
+#include <array>
+#include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/machine.h"
 #include "platform/gf1/audio_sink.h"
+#include "platform/gf1/output_grid.h"
+#include "platform/gf1/registers.h"
+#include "platform/gf1/sample_memory.h"
+#include "platform/gf1/voice.h"
+#include "platform/gf1/voice_mixer.h"
 
 namespace pc {
 
 // The GF1 synthesiser at its base port: 32 voices, 1 MB of sample memory,
-// mixed up to the clock before every register access. (Being filled in.)
+// global and voice registers behind a voice-select, register-select and data
+// port. The card mixes its output up to the machine's clock before every port
+// access, so each write takes effect from the first sample at or after its
+// own moment; mixed frames go to the audio sink in chunks, with the rate.
+//
+// Ports (from the base): +0 mix control, +6 IRQ status, +102h voice select,
+// +103h register select, +104h 16-bit data (a 16-bit OUT is one word write; a
+// byte write sets the low byte), +105h 8-bit data and high byte, +107h sample
+// memory at the address in 43h/44h.
 class Gf1 : public IoDevice {
  public:
+  static constexpr std::size_t kChunkFrames = 1024;  // frames handed to the sink at once
+
+  // --- gf1.cpp: ports, clock and output ---
   explicit Gf1(Machine& machine, std::uint16_t base = 0x220);
 
   void set_audio_sink(AudioSink* sink) { sink_ = sink; }
-  // Mixes the output up to the machine's clock and hands it to the sink.
+  // Mixes the output up to the machine's clock and hands everything mixed so
+  // far to the sink.
   void catch_up();
 
   std::uint8_t in8(std::uint16_t port) override;
   void out8(std::uint16_t port, std::uint8_t value) override;
+  bool out16(std::uint16_t port, std::uint16_t value) override;
+
+  // State for tests and tools.
+  std::uint32_t output_rate_hz() const { return grid_.rate_hz(); }
+  int active_voices() const { return static_cast<int>(grid_.voices()); }
+  std::uint64_t frames_mixed() const { return frames_before_grid_ + grid_frames_; }
+  bool output_audible() const;
+  const gf1::Voice& voice(int n) const { return voices_[static_cast<std::size_t>(n & 31)]; }
+  const gf1::SampleMemory& sample_memory() const { return memory_; }
 
  private:
+  // --- gf1.cpp ---
+  void mix_to(Picos t);
+  void flush();
+  void start_grid(std::uint32_t voices);
+
+  // --- gf1_registers.cpp: register decoding ---
+  static bool is_wide(std::uint8_t reg);
+  std::uint16_t peek_register(std::uint8_t reg) const;  // current value, no side effects
+  std::uint8_t read_register8(std::uint8_t reg);         // byte read at +105h (may clear what it reports)
+  void write_register(std::uint8_t reg, std::uint16_t value);
+  void write_voice_register(gf1::Voice& v, std::uint8_t reg, std::uint16_t value);
+  void write_global_register(std::uint8_t reg, std::uint8_t value);
+  void write_reset(std::uint8_t value);
+  void enter_reset();
+  void start_ramp(gf1::Voice& v);
+  std::uint8_t read_irq_source();
+  std::uint8_t irq_status() const;
+  std::uint32_t dram_address() const { return ((std::uint32_t{dram_high_} & 0x0F) << 16) | dram_low_; }
+  gf1::Voice& selected_voice() { return voices_[voice_select_ & 31]; }
+  const gf1::Voice& selected_voice() const { return voices_[voice_select_ & 31]; }
+  void report_unknown(std::uint8_t reg, const char* what);
+
   Machine& machine_;
   std::uint16_t base_;
   AudioSink* sink_ = nullptr;
+
+  // Registers.
+  std::array<gf1::Voice, gf1::kVoiceCount> voices_{};
+  gf1::SampleMemory memory_;
+  std::uint8_t mix_control_ = gf1::mix::kLineInOff | gf1::mix::kLineOutOff;
+  std::uint8_t voice_select_ = 0;
+  std::uint8_t register_select_ = 0;
+  std::uint8_t reset_ = 0;
+  std::uint8_t active_voices_ = 0xC0 | (gf1::kMinActiveVoices - 1);
+  std::uint8_t dma_control_ = 0;
+  std::uint16_t dma_address_ = 0;
+  std::uint16_t dram_low_ = 0;
+  std::uint8_t dram_high_ = 0;
+  std::uint8_t timer_control_ = 0;
+  std::uint8_t timer1_count_ = 0;
+  std::uint8_t timer2_count_ = 0;
+  std::uint8_t sampling_frequency_ = 0;
+  std::uint8_t sampling_control_ = 0;
+  std::uint8_t joystick_trim_ = 0;
+  bool dma_irq_pending_ = false;
+  bool sampling_irq_pending_ = false;
+  std::bitset<256> unknown_reported_;
+
+  // Output.
+  gf1::VoiceMixer mixer_;
+  gf1::OutputGrid grid_;
+  std::uint64_t grid_frames_ = 0;         // frames mixed on the current grid
+  std::uint64_t frames_before_grid_ = 0;  // frames mixed on earlier grids
+  Picos next_frame_time_ = 0;             // moment of the next frame to mix
+  std::vector<std::int16_t> pending_;     // mixed, not yet handed to the sink
+  std::array<std::int16_t, 2 * gf1::VoiceMixer::kBlockFrames> block_{};
 };
 
 }  // namespace pc

@@ -1,0 +1,162 @@
+#include "platform/gf1/voice_mixer.h"
+
+#include <algorithm>
+
+namespace pc::gf1 {
+namespace {
+
+constexpr std::uint64_t kNoBoundary = ~std::uint64_t{0};
+
+// Interpolated 8-bit sample at a 20.9 position, in 1/512 sample steps.
+inline std::int32_t sample8(const std::int8_t* m, std::uint32_t p) {
+  const std::uint32_t i = p >> kFractionBits;
+  const std::int32_t f = static_cast<std::int32_t>(p & kFractionMask);
+  const std::int32_t a = m[i];
+  const std::int32_t b = m[i + 1];
+  return a * 512 + (b - a) * f;
+}
+
+// 16-bit voices count in 16-bit words; word i lies at the byte address whose
+// bits 17-1 are the word's bits 16-0, bits 19-18 kept (the card's 256 KB banks).
+inline std::int32_t word_at(const std::int8_t* m, std::uint32_t i) {
+  i &= SampleMemory::kAddressMask;
+  const std::uint32_t a = (i & 0xC0000) | ((i & 0x1FFFF) << 1);
+  const auto lo = static_cast<std::uint8_t>(m[a]);
+  const auto hi = static_cast<std::uint8_t>(m[a + 1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+
+// Interpolated 16-bit sample in 1/512 steps of a 16-bit value.
+inline std::int64_t sample16(const std::int8_t* m, std::uint32_t p) {
+  const std::uint32_t i = p >> kFractionBits;
+  const std::int64_t f = p & kFractionMask;
+  const std::int64_t a = word_at(m, i);
+  const std::int64_t b = word_at(m, i + 1);
+  return a * 512 + (b - a) * f;
+}
+
+template <bool kWide, bool kDown>
+void emit(const std::int8_t* m, std::uint32_t p, std::uint32_t inc, std::int64_t gl, std::int64_t gr,
+          std::int64_t* acc, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    if constexpr (kWide) {
+      const std::int64_t s = sample16(m, p);
+      acc[2 * j] += (s * gl) >> 8;
+      acc[2 * j + 1] += (s * gr) >> 8;
+    } else {
+      const std::int64_t s = sample8(m, p);
+      acc[2 * j] += s * gl;
+      acc[2 * j + 1] += s * gr;
+    }
+    if constexpr (kDown) {
+      p -= inc;
+    } else {
+      p += inc;
+    }
+  }
+}
+
+// Frames until the boundary test (made after each step) first fires.
+std::uint64_t frames_to_boundary(const Voice& v, std::uint32_t inc) {
+  if (!(v.control & control::kDecreasing)) {
+    if (v.position >= v.loop_end) return 1;
+    if (inc == 0) return kNoBoundary;
+    return (std::uint64_t{v.loop_end} - v.position + inc - 1) / inc;
+  }
+  if (v.position <= v.loop_start) return 1;
+  if (inc == 0) return kNoBoundary;
+  return (std::uint64_t{v.position} - v.loop_start + inc - 1) / inc;
+}
+
+// The step has taken the voice to `p`, at or past its boundary.
+void at_boundary(Voice& v, std::int64_t p) {
+  const bool down = v.control & control::kDecreasing;
+  const std::int64_t start = v.loop_start;
+  const std::int64_t end = v.loop_end;
+  const std::int64_t len = end - start;
+  const std::int64_t over = down ? start - p : p - end;
+  if (v.control & control::kIrqEnable) v.control |= control::kIrqPending;
+
+  std::int64_t next = 0;
+  if (!(v.control & control::kLoop)) {
+    next = down ? start : end;
+    v.control |= control::kStopped;
+  } else if (len <= 0) {  // empty or inverted loop: sit at its start
+    next = start;
+    if (v.control & control::kBidirectional) v.control ^= control::kDecreasing;
+  } else if (v.control & control::kBidirectional) {
+    const std::int64_t o = over % (2 * len);
+    if (o <= len) {
+      next = down ? start + o : end - o;
+      v.control ^= control::kDecreasing;
+    } else {
+      next = down ? end - (o - len) : start + (o - len);
+    }
+  } else {
+    const std::int64_t o = over % len;
+    next = down ? end - o : start + o;
+  }
+  v.position = static_cast<std::uint32_t>(next) & kPositionMask;
+}
+
+template <bool kWide>
+void emit_run(const std::int8_t* m, const Voice& v, std::int64_t* acc, std::size_t n) {
+  const std::int64_t gl = v.gain_left;
+  const std::int64_t gr = v.gain_right;
+  if (v.control & control::kDecreasing) {
+    emit<kWide, true>(m, v.position, v.increment(), gl, gr, acc, n);
+  } else {
+    emit<kWide, false>(m, v.position, v.increment(), gl, gr, acc, n);
+  }
+}
+
+}  // namespace
+
+void VoiceMixer::run_voice(Voice& v, const SampleMemory& memory, std::int64_t* acc, std::size_t frames) {
+  const std::int8_t* m = memory.samples();
+  if (v.gain_left == 0 && v.gain_right == 0) acc = nullptr;  // silent: only the position matters
+  while (frames > 0 && v.running()) {
+    const std::uint32_t inc = v.increment();
+    const std::uint64_t k = frames_to_boundary(v, inc);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(k, frames));
+    if (acc) {
+      if (v.control & control::kSixteenBit) {
+        emit_run<true>(m, v, acc, n);
+      } else {
+        emit_run<false>(m, v, acc, n);
+      }
+      acc += 2 * n;
+    }
+    const std::int64_t step = static_cast<std::int64_t>(n) * inc;
+    const std::int64_t p =
+        (v.control & control::kDecreasing) ? std::int64_t{v.position} - step : std::int64_t{v.position} + step;
+    frames -= n;
+    if (n == k) {
+      at_boundary(v, p);
+    } else {
+      v.position = static_cast<std::uint32_t>(p) & kPositionMask;
+    }
+  }
+}
+
+void VoiceMixer::mix(const SampleMemory& memory, Voice* voices, int count, std::int16_t* out,
+                     std::size_t frames, bool audible) {
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, kBlockFrames);
+    if (audible) std::fill_n(acc_.begin(), 2 * n, 0);
+    for (int i = 0; i < count; ++i) {
+      if (voices[i].running()) run_voice(voices[i], memory, audible ? acc_.data() : nullptr, n);
+    }
+    if (audible) {
+      for (std::size_t j = 0; j < 2 * n; ++j) {
+        out[j] = static_cast<std::int16_t>(std::clamp<std::int64_t>(acc_[j] >> kAccumulatorShift, -32768, 32767));
+      }
+    } else {
+      std::fill_n(out, 2 * n, std::int16_t{0});
+    }
+    out += 2 * n;
+    frames -= n;
+  }
+}
+
+}  // namespace pc::gf1
