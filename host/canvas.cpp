@@ -1,0 +1,24 @@
+#include "host/canvas.h"
+
+#include <cstring>
+
+namespace host {
+
+void render_canvas(const pc::FrameImage& frame, Canvas& canvas) {
+  std::uint8_t* out = canvas.rgb.data();
+  const std::uint8_t* border = frame.border;
+  for (int i = 0; i < kCanvasWidth * kCanvasHeight; ++i) std::memcpy(out + 3 * i, border, 3);
+
+  const int w = frame.width, h = frame.height;
+  if (w <= 0 || h <= 0 || frame.rgb.size() < static_cast<std::size_t>(w) * h * 3) return;
+
+  int source_x[kPictureWidth];
+  for (int x = 0; x < kPictureWidth; ++x) source_x[x] = canvas_source_index(x, w, kPictureWidth);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const std::uint8_t* src = frame.rgb.data() + static_cast<std::size_t>(canvas_source_index(y, h, kPictureHeight)) * w * 3;
+    std::uint8_t* dst = out + (static_cast<std::size_t>(y + kBorderY) * kCanvasWidth + kBorderX) * 3;
+    for (int x = 0; x < kPictureWidth; ++x) std::memcpy(dst + 3 * x, src + 3 * source_x[x], 3);
+  }
+}
+
+}  // namespace host

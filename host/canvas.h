@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/vga/frame_image.h"
+
+namespace host {
+
+// The fixed 640x480 4:3 picture that the video file and the window show: the
+// display as a monitor shows it. Whatever the mode's pixel and line counts,
+// its visible area is stretched over the inner 624x468 rectangle (also 4:3),
+// and a thin frame of 8 pixels left and right and 6 lines top and bottom
+// shows the border (overscan) colour, as the margins of a CRT do. Scaling is
+// nearest-neighbour from pixel centres, so it is exact and deterministic.
+inline constexpr int kCanvasWidth = 640;
+inline constexpr int kCanvasHeight = 480;
+inline constexpr int kBorderX = 8;
+inline constexpr int kBorderY = 6;
+inline constexpr int kPictureWidth = kCanvasWidth - 2 * kBorderX;    // 624
+inline constexpr int kPictureHeight = kCanvasHeight - 2 * kBorderY;  // 468
+
+// The source column (or line) that canvas picture column `x` (0 .. picture-1)
+// shows, for a frame `source` pixels wide (or high).
+constexpr int canvas_source_index(int x, int source, int picture) {
+  return static_cast<int>((static_cast<std::int64_t>(2 * x + 1) * source) / (2 * picture));
+}
+
+// A 640x480 RGB picture (rows top to bottom, 3 bytes a pixel).
+struct Canvas {
+  std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight * 3, 0);
+};
+
+// Draws `frame` onto `canvas` (every pixel is written). A frame with no
+// visible area shows only its border colour.
+void render_canvas(const pc::FrameImage& frame, Canvas& canvas);
+
+}  // namespace host

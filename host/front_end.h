@@ -1,0 +1,25 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/core/time.h"
+#include "platform/vga/frame_image.h"
+
+namespace host {
+
+// Where a run's picture and sound go while it runs: the window (paced to the
+// wall clock, with sound) or nowhere but the files (headless, as fast as it
+// goes). The files themselves are the Recorder's, the same for both.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Each displayed frame, after the recorder has seen it. May throw
+  // pc::RunStopped (Escape, window closed).
+  virtual void on_frame(const pc::FrameImage& frame) = 0;
+  // The sound at 44,100 Hz, interleaved stereo.
+  virtual void on_audio(const std::int16_t* /*stereo*/, std::size_t /*frames*/) {}
+  // The run has ended at show time `end` after `frames` displayed frames.
+  virtual void finish(pc::Picos /*end*/, std::uint64_t /*frames*/) {}
+};
+
+}  // namespace host

@@ -1,0 +1,6 @@
+// main() of one of the three executables; CMake names the program, its entry
+// and the header that declares the entry.
+#include "host/run.h"
+#include HOST_PROGRAM_HEADER
+
+int main(int argc, char** argv) { return host::host_main(argc, argv, HOST_PROGRAM_NAME, &HOST_PROGRAM_ENTRY); }

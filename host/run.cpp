@@ -1,0 +1,179 @@
+#include "host/run.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "host/audio_recorder.h"
+#include "host/headless_front_end.h"
+#include "host/host_error.h"
+#include "host/options.h"
+#include "host/recorder.h"
+#include "host/resampler.h"
+#include "host/stop_signals.h"
+#include "host/window_front_end.h"
+
+namespace host {
+namespace {
+
+// Joins the PC to the outputs: every displayed frame and every stretch of
+// sound passes through here. The frame is the host's moment to stop a run:
+// a time limit, a signal, a failed output or the front end's own request.
+class Session : public pc::FrameSink, public pc::AudioSink {
+ public:
+  Session(pc::Pc& pc, Recorder& recorder, FrontEnd& front, std::optional<pc::Picos> limit)
+      : pc_(pc), recorder_(recorder), front_(front), limit_(limit), resampler_(AudioRecorder::kRate) {}
+
+  void on_frame(const pc::FrameImage& frame) override {
+    if (int signo = stop_signal()) throw pc::RunStopped(signo == SIGTERM ? "terminated" : "interrupted");
+    if (limit_ && frame.display_time >= *limit_) throw pc::RunStopped("time limit");
+    if (!recorder_.error().empty()) throw HostError(recorder_.error());
+    pc_.gf1.catch_up();
+    frames_ = frame.number;
+    recorder_.on_frame(frame);
+    front_.on_frame(frame);
+  }
+
+  void on_samples(const std::int16_t* stereo, std::size_t frames, std::uint32_t rate_hz) override {
+    resampled_.clear();
+    resampler_.push(stereo, frames, rate_hz, resampled_);
+    if (resampled_.empty()) return;
+    recorder_.on_audio(resampled_.data(), resampled_.size() / 2);
+    front_.on_audio(resampled_.data(), resampled_.size() / 2);
+  }
+
+  void on_trace(const std::string& line) {
+    // Lines from past the time limit belong to frames that are not shown.
+    if (limit_ && pc_.machine.now() >= *limit_) return;
+    recorder_.on_trace(line);
+  }
+
+  std::uint64_t frames() const { return frames_; }
+
+ private:
+  pc::Pc& pc_;
+  Recorder& recorder_;
+  FrontEnd& front_;
+  std::optional<pc::Picos> limit_;
+  Resampler resampler_;
+  std::vector<std::int16_t> resampled_;
+  std::uint64_t frames_ = 0;
+};
+
+bool display_available() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+void say(const std::string& name, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
+}
+
+}  // namespace
+
+int run_program(const std::string& name, pc::ProgramMain program, const std::vector<std::string>& args) {
+  ParseResult parsed = parse_options(args);
+  if (!parsed.error.empty()) {
+    say(name, parsed.error);
+    return kExitUsage;
+  }
+  Options options = parsed.options;
+  if (options.help) {
+    std::fputs(usage(name).c_str(), stdout);
+    return 0;
+  }
+
+  std::error_code ec;
+  if (options.data_dir.empty()) options.data_dir = std::filesystem::current_path(ec);
+  if (!std::filesystem::is_directory(options.data_dir, ec)) {
+    say(name, "data folder '" + options.data_dir.string() + "' does not exist or is not a folder");
+    return kExitHostError;
+  }
+
+  // Every output is opened first, so a bad path fails before a window opens.
+  const bool try_window = !options.headless && display_available();
+  std::unique_ptr<Recorder> recorder;
+  try {
+    recorder = std::make_unique<Recorder>(options, try_window);
+  } catch (const HostError& e) {
+    say(name, e.what());
+    return kExitHostError;
+  }
+
+  // The window when there is a display, unless asked not to.
+  std::unique_ptr<FrontEnd> front;
+  if (try_window) {
+    std::string why_not;
+    front = open_window(name, options, why_not);
+    if (!front) {
+      say(name, "no window (" + why_not + "), running headless");
+      recorder->set_window_canvas(false);
+    }
+  }
+  if (!front) {
+    front = std::make_unique<HeadlessFrontEnd>(options.seconds);
+    if (options.video.empty() && options.audio.empty() && options.png_dir.empty() && options.canvas_dir.empty() &&
+        options.trace.empty())
+      say(name, "running headless with no output files (see --help)");
+  }
+
+  int exit_code = 0;
+  std::optional<pc::Picos> end;
+  auto pc = std::make_unique<pc::Pc>(options.data_dir);
+  Session session(*pc, *recorder, *front, options.seconds);
+  pc->vga.set_frame_sink(&session);
+  pc->gf1.set_audio_sink(&session);
+  pc->machine.set_trace_sink([&session](const std::string& line) { session.on_trace(line); });
+  try {
+    pc->dos.start_program();
+    program(*pc);
+  } catch (const pc::ProgramExit& e) {
+    exit_code = e.code();
+  } catch (const pc::RunStopped& e) {
+    if (options.seconds && std::string(e.what()) == "time limit") end = *options.seconds;
+  } catch (const pc::MachineFault& e) {
+    say(name, e.what());
+    exit_code = kExitMachineFault;
+  } catch (const HostError& e) {
+    say(name, e.what());
+    exit_code = kExitHostError;
+  } catch (const std::exception& e) {
+    say(name, std::string("internal error: ") + e.what());
+    exit_code = kExitMachineFault;
+  }
+
+  // The sound up to the last moment, then every file completed.
+  try {
+    pc->gf1.catch_up();
+  } catch (const std::exception& e) {
+    say(name, std::string("cannot finish the sound: ") + e.what());
+    if (exit_code == 0) exit_code = kExitMachineFault;
+  }
+  if (!end) end = pc->machine.now();
+  if (options.seconds && *end > *options.seconds) end = *options.seconds;
+  pc->machine.set_trace_sink(nullptr);
+  pc->vga.set_frame_sink(nullptr);
+  pc->gf1.set_audio_sink(nullptr);
+  try {
+    recorder->finish(*end);
+  } catch (const HostError& e) {
+    if (exit_code != kExitHostError) say(name, e.what());  // not the failure already reported
+    exit_code = kExitHostError;
+  }
+  front->finish(*end, session.frames());
+
+  if (int signo = stop_signal()) return 128 + signo;
+  return exit_code;
+}
+
+int host_main(int argc, char** argv, const char* name, pc::ProgramMain program) {
+  install_stop_signals();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return run_program(name, program, args);
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "host/canvas.h"
+#include "host/y4m_writer.h"
+#include "platform/vga/frame_image.h"
+
+namespace host {
+
+// Turns the displayed frames, which come at the mode's own refresh rate, into
+// a constant 60 frames per second: output frame k (at show time k/60 s)
+// shows the last frame whose display time is at or before that moment, or
+// black before the first one.
+class VideoRecorder {
+ public:
+  static constexpr std::uint64_t kRate = 60;
+
+  explicit VideoRecorder(const std::filesystem::path& path);
+  void on_frame(const pc::FrameImage& frame);
+  // Writes the output frames before `end` and closes the file.
+  void finish(pc::Picos end);
+  std::uint64_t frames_written() const { return writer_.frames_written(); }
+
+ private:
+  void emit_until(pc::Picos t);  // every output frame before t
+
+  Y4mWriter writer_;
+  pc::FrameImage shown_;          // what the screen shows now
+  bool shown_converted_ = false;  // writer_ holds shown_ already
+  Canvas canvas_;
+};
+
+}  // namespace host

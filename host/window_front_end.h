@@ -1,0 +1,16 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "host/front_end.h"
+#include "host/options.h"
+
+namespace host {
+
+// Opens the SDL2 window front end for the program `name`: the canvas scaled
+// to the window with letterboxing, the clock paced to the wall clock, the
+// sound on the default device (silent, with a one-line notice, when there is
+// none). Returns null and says why in `why_not` when no window can be had.
+std::unique_ptr<FrontEnd> open_window(const std::string& name, const Options& options, std::string& why_not);
+
+}  // namespace host
