@@ -140,7 +140,30 @@ void Machine::write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v) {
 }
 
 void Machine::fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count) {
-  for (std::uint32_t i = 0; i < count; ++i) write32(seg, static_cast<std::uint16_t>(off + 4 * i), v);
+  while (count > 0) {
+    // Runs inside the video window go to the device in bulk, cut at the next
+    // device event so that events and interrupts come between the same two
+    // stores as they would one store at a time.
+    std::uint32_t a = linear(seg, off);
+    MemoryDevice* video = memory_.video_device();
+    if (video && Memory::is_video(a)) {
+      std::uint64_t n = count;
+      n = std::min<std::uint64_t>(n, (0xFFFFu - off) / 4 + 1);        // before the offset wraps
+      n = std::min<std::uint64_t>(n, (Memory::kVideoEnd - a) / 4);    // inside the window
+      if (next_event_ > now_) n = std::min<std::uint64_t>(n, (next_event_ - now_ + kVideoMemoryCost - 1) / kVideoMemoryCost);
+      else n = std::min<std::uint64_t>(n, 1);
+      if (n > 0) {
+        video->mem_fill32(a, v, static_cast<std::uint32_t>(n));
+        advance(n * kVideoMemoryCost);
+        count -= static_cast<std::uint32_t>(n);
+        off = static_cast<std::uint16_t>(off + 4 * n);
+        continue;
+      }
+    }
+    write32(seg, off, v);
+    off = static_cast<std::uint16_t>(off + 4);
+    --count;
+  }
 }
 
 void Machine::copy_to(std::uint16_t seg, std::uint16_t off, const std::uint8_t* src, std::uint32_t count) {

@@ -10,6 +10,12 @@ class MemoryDevice {
   virtual ~MemoryDevice() = default;
   virtual std::uint8_t mem_read8(std::uint32_t address) = 0;
   virtual void mem_write8(std::uint32_t address, std::uint8_t value) = 0;
+  // `count` 32-bit stores of `value` from `address` up, each as four byte
+  // writes in ascending order (rep stosd); a device may do the run in bulk.
+  virtual void mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      for (std::uint32_t b = 0; b < 4; ++b) mem_write8(address + 4 * i + b, static_cast<std::uint8_t>(value >> (8 * b)));
+  }
 };
 
 // The 1 MB real-mode address space. Conventional memory is plain RAM; the video
@@ -24,6 +30,7 @@ class Memory {
 
   static constexpr bool is_video(std::uint32_t a) { return a >= kVideoFirst && a < kVideoEnd; }
   void map_video(MemoryDevice* device) { video_ = device; }
+  MemoryDevice* video_device() const { return video_; }
 
   std::uint8_t read8(std::uint32_t a) {
     a &= kSize - 1;

@@ -1,29 +1,156 @@
 #pragma once
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/machine.h"
+#include "platform/vga/crt_timing.h"
+#include "platform/vga/dac.h"
 #include "platform/vga/frame_image.h"
+#include "platform/vga/registers.h"
 
 namespace pc {
 
-// The VGA: registers, four 64 KB planes, CPU read/write paths and the
-// register-driven scan-out. (Being filled in.)
+static_assert(std::endian::native == std::endian::little, "video memory is kept as little-endian plane words");
+
+// The VGA: its registers, four 64 KB planes with the CPU's read and write
+// paths, and a scan-out driven by the registers. Each scan line is an event:
+// when the beam reaches a line the card draws it from the registers and memory
+// as they are at that moment, and once a frame's visible lines are done the
+// frame goes to the FrameSink.
 class Vga : public IoDevice, public MemoryDevice, public Scheduled {
  public:
+  static constexpr int kPlaneSize = 0x10000;
+
   explicit Vga(Machine& machine);
 
   void set_frame_sink(FrameSink* sink) { sink_ = sink; }
 
+  // --- ports (vga_ports.cpp) ---
   std::uint8_t in8(std::uint16_t port) override;
   void out8(std::uint16_t port, std::uint8_t value) override;
+
+  // --- the CPU's view of video memory (vga_memory.cpp) ---
   std::uint8_t mem_read8(std::uint32_t address) override;
   void mem_write8(std::uint32_t address, std::uint8_t value) override;
-  Picos next_event() const override { return kNever; }
-  void run_event(Picos) override {}
+  void mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t count) override;
+
+  // --- beam, timing and input status (vga_beam.cpp) ---
+  Picos next_event() const override { return line_end_; }
+  void run_event(Picos now) override;
+  Picos when_port_matches(std::uint16_t port, std::uint8_t mask, std::uint8_t value, Picos from) override;
+
+  // --- direct views for the BIOS, tests and tools: no emulated time, no latches ---
+  const vga::Sequencer& sequencer() const { return seq_; }
+  const vga::Crtc& crtc() const { return crtc_; }
+  const vga::GraphicsController& graphics() const { return gc_; }
+  const vga::AttributeController& attribute() const { return attr_; }
+  const vga::MiscOutput& misc() const { return misc_; }
+  const vga::Dac& dac() const { return dac_; }
+  std::uint8_t plane_byte(int plane, std::uint16_t offset) const { return vram_[offset * 4u + (plane & 3)]; }
+  void set_plane_byte(int plane, std::uint16_t offset, std::uint8_t v) {
+    vram_[offset * 4u + (plane & 3)] = v;
+    ++vram_generation_;
+  }
+  void clear_planes() {
+    vram_.fill(0);
+    ++vram_generation_;
+  }
+  std::uint32_t latches() const { return latch_; }
+
+  vga::HorizontalTiming horizontal_timing() const { return vga::horizontal_timing(crtc_, seq_, misc_); }
+  vga::VerticalTiming vertical_timing() const { return vga::vertical_timing(crtc_); }
+  // The length of a frame with the registers as they are now.
+  Picos frame_period() const;
+  int current_line() const { return beam_.line; }
+  Picos line_start() const { return line_start_; }
+  bool in_vertical_retrace() const { return beam_.retrace; }
+  bool in_vertical_blank() const { return beam_.blank; }
+  std::uint16_t latched_start_address() const { return latched_start_; }
+  std::uint64_t frames_completed() const { return frames_emitted_; }
 
  private:
+  // vga_ports.cpp
+  void write_sequencer(std::uint8_t index, std::uint8_t v);
+  void write_crtc(std::uint8_t index, std::uint8_t v);
+  void write_graphics(std::uint8_t index, std::uint8_t v);
+  void write_attribute(std::uint8_t v);
+  std::uint8_t read_input_status();
+  bool is_crtc_port(std::uint16_t port) const;
+  void registers_changed();
+
+  // vga_memory.cpp
+  bool window_offset(std::uint32_t address, std::uint32_t& offset) const;
+  std::uint32_t write_data(std::uint8_t value) const;
+  std::uint32_t load_word(std::uint32_t plane_offset) const {
+    std::uint32_t w;
+    std::memcpy(&w, &vram_[(plane_offset & 0xFFFF) * 4u], 4);
+    return w;
+  }
+  void store_word(std::uint32_t plane_offset, std::uint32_t w) {
+    std::memcpy(&vram_[(plane_offset & 0xFFFF) * 4u], &w, 4);
+  }
+
+  // vga_beam.cpp
+  void start_line(Picos at);
+  std::uint8_t status_bits(const vga::VerticalState& s, const vga::VerticalTiming& vt, bool past_display) const;
+
+  // scan_out.cpp
+  void begin_frame(Picos at);
+  void draw_line(int y);
+  void end_of_line();
+  void emit_frame();
+  std::uint32_t memory_address(std::uint32_t counter) const;
+  void draw_256(std::uint8_t* out, int pixels, int chars);
+  void draw_planar(std::uint8_t* out, int pixels, int chars);
+  void draw_text(std::uint8_t* out, int pixels, int chars, int dots);
+  void fill_line(std::uint8_t* out, int pixels, std::uint32_t rgb);
+
   Machine& machine_;
   FrameSink* sink_ = nullptr;
+
+  vga::Sequencer seq_;
+  vga::Crtc crtc_;
+  vga::GraphicsController gc_;
+  vga::AttributeController attr_;
+  vga::MiscOutput misc_;
+  vga::Dac dac_;
+  std::uint8_t feature_control_ = 0;
+
+  // Planes 0-3 interleaved: byte 4 * offset + plane, so one 32-bit word holds
+  // what the four planes have at an offset (plane 0 in the low byte).
+  std::array<std::uint8_t, 4 * kPlaneSize> vram_{};
+  std::uint32_t latch_ = 0;
+  bool simple_write_ = true;  // write mode 0 without rotate, logic, set/reset or bit mask
+  std::uint64_t vram_generation_ = 0;
+  std::uint64_t register_generation_ = 0;
+
+  // The beam.
+  bool powered_on_ = false;  // the first line starts at the first event
+  vga::VerticalState beam_{-1, false, false};  // line -1: before the first line
+  vga::LineClock line_clock_;
+  Picos line_start_ = 0;
+  Picos line_end_ = 0;
+  Picos display_end_time_ = 0;  // horizontal display end within the current line
+  std::uint16_t latched_start_ = 0;
+  std::uint16_t row_address_ = 0;
+  int row_scan_ = 0;
+  bool repeat_phase_ = false;  // double scan: the first of a pair of lines
+
+  // The frame being drawn.
+  FrameImage frame_;
+  bool drawing_ = false;
+  int frame_lines_ = 0;
+  bool frame_done_ = true;
+  std::uint64_t frames_emitted_ = 0;
+  struct LineKey {
+    std::uint32_t row_address = 0;
+    int row_scan = -1;
+    std::uint64_t vram_generation = 0;
+    std::uint64_t register_generation = 0;
+    bool valid = false;
+  } last_line_;
 };
 
 }  // namespace pc

@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/core/time.h"
+#include "platform/vga/registers.h"
+
+namespace pc::vga {
+
+// Horizontal timing: the dot clock and the characters of one scan line.
+struct HorizontalTiming {
+  std::uint64_t dot_hz = 25'175'000;
+  int dots_per_char = 9;
+  int total_chars = 5;    // CRTC 00h + 5
+  int display_chars = 1;  // CRTC 01h + 1
+
+  std::uint64_t dots_per_line() const { return std::uint64_t(total_chars) * dots_per_char; }
+};
+
+// Vertical timing in scan lines, as the CRTC's line counter sees it.
+struct VerticalTiming {
+  int lines_per_frame = 2;  // vertical total + 2
+  int retrace_start = 0;
+  int retrace_end = 0;      // low 4 bits of the line that ends the retrace
+  int blank_start = 0;
+  int blank_end = 0;        // low 8 bits of the line that ends the blanking
+  int display_end = 0;      // last line of the display period
+  int line_compare = 0;
+
+  // Lines 0 .. visible_lines() - 1 are shown: the display period cut short by
+  // the start of blanking and by the frame's end.
+  int visible_lines() const;
+};
+
+HorizontalTiming horizontal_timing(const Crtc& crtc, const Sequencer& seq, const MiscOutput& misc);
+VerticalTiming vertical_timing(const Crtc& crtc);
+
+// Where the line counter stands: the line and the two vertical intervals.
+struct VerticalState {
+  int line = 0;
+  bool retrace = false;
+  bool blank = false;
+};
+
+// The line after `s`: the counter wraps to 0 after the last line of the frame;
+// retrace and blanking begin at their start lines and end at the first later
+// line whose low bits equal the end registers (possibly in the next frame).
+struct LineStep {
+  VerticalState state;
+  bool new_frame = false;       // the counter wrapped to line 0
+  bool retrace_began = false;   // this line starts the vertical retrace
+};
+LineStep next_line(const VerticalTiming& vt, const VerticalState& s);
+
+// Line lengths in whole picoseconds with the fraction carried from line to
+// line, so a run of lines never drifts from the exact dot-clock time.
+class LineClock {
+ public:
+  Picos next_period(const HorizontalTiming& h) {
+    if (h.dot_hz != hz_) {  // a new clock: the old fraction means nothing
+      hz_ = h.dot_hz;
+      remainder_ = 0;
+    }
+    std::uint64_t numerator = h.dots_per_line() * kPicosPerSecond;
+    Picos period = numerator / hz_;
+    remainder_ += numerator % hz_;
+    if (remainder_ >= hz_) {
+      remainder_ -= hz_;
+      ++period;
+    }
+    return period;
+  }
+
+ private:
+  std::uint64_t hz_ = 0;
+  std::uint64_t remainder_ = 0;
+};
+
+// The exact length of n lines (a frame), rounded down.
+Picos lines_duration(const HorizontalTiming& h, std::uint64_t lines);
+
+}  // namespace pc::vga

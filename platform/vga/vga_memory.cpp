@@ -1,0 +1,151 @@
+// The CPU's read and write paths into the four planes.
+#include "platform/vga/vga.h"
+
+namespace pc {
+
+namespace {
+
+// A 4-bit plane set -> a 32-bit mask with FFh in the byte of each plane.
+constexpr std::uint32_t plane_bytes(std::uint32_t planes) {
+  return ((planes & 1) ? 0x000000FFu : 0) | ((planes & 2) ? 0x0000FF00u : 0) | ((planes & 4) ? 0x00FF0000u : 0) |
+         ((planes & 8) ? 0xFF000000u : 0);
+}
+
+constexpr std::uint32_t kEveryPlane = 0x01010101u;
+
+std::uint8_t rotate_right(std::uint8_t v, int n) {
+  return static_cast<std::uint8_t>((v >> n) | (v << ((8 - n) & 7)));
+}
+
+}  // namespace
+
+// Graphics 06h bits 3-2 choose the window: 00 A0000h 128 KB, 01 A0000h 64 KB,
+// 10 B0000h 32 KB, 11 B8000h 32 KB. Addresses outside it do not reach the card.
+bool Vga::window_offset(std::uint32_t address, std::uint32_t& offset) const {
+  static constexpr std::uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+  static constexpr std::uint32_t kSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+  int map = gc_.memory_map();
+  if (address < kBase[map] || address - kBase[map] >= kSize[map]) return false;
+  offset = (address - kBase[map]) & 0xFFFF;
+  return true;
+}
+
+std::uint8_t Vga::mem_read8(std::uint32_t address) {
+  std::uint32_t offset;
+  if (!window_offset(address, offset)) return 0xFF;
+  std::uint32_t plane_offset;
+  int plane;
+  if (seq_.chain4()) {
+    plane_offset = offset & ~3u;
+    plane = static_cast<int>(offset & 3);
+  } else if (gc_.odd_even()) {
+    plane_offset = offset & ~1u;
+    plane = (gc_.read_map() & 2) | static_cast<int>(offset & 1);
+  } else {
+    plane_offset = offset;
+    plane = gc_.read_map();
+  }
+  latch_ = load_word(plane_offset);
+  if (gc_.read_mode() == 0) return static_cast<std::uint8_t>(latch_ >> (8 * plane));
+
+  // Read mode 1: a bit is 1 where every plane that takes part (colour don't
+  // care) equals its colour-compare bit.
+  std::uint8_t differs = 0;
+  for (int p = 0; p < 4; ++p) {
+    if (!(gc_.colour_dont_care() & (1 << p))) continue;
+    std::uint8_t want = (gc_.colour_compare() & (1 << p)) ? 0xFF : 0x00;
+    differs |= static_cast<std::uint8_t>((latch_ >> (8 * p)) ^ want);
+  }
+  return static_cast<std::uint8_t>(~differs);
+}
+
+// The value each plane would receive from a CPU byte before the map mask.
+std::uint32_t Vga::write_data(std::uint8_t value) const {
+  std::uint32_t bit_mask = gc_.bit_mask() * kEveryPlane;
+  std::uint32_t set_reset = plane_bytes(gc_.set_reset());
+  std::uint32_t data;
+  switch (gc_.write_mode()) {
+    case 0: {  // rotate, set/reset on the enabled planes, logic, bit mask
+      std::uint32_t rotated = rotate_right(value, gc_.rotate_count()) * kEveryPlane;
+      std::uint32_t enabled = plane_bytes(gc_.enable_set_reset());
+      data = (rotated & ~enabled) | (set_reset & enabled);
+      break;
+    }
+    case 1:  // the latches as they are
+      return latch_;
+    case 2:  // bit p of the byte fills plane p
+      data = plane_bytes(value & 0x0F);
+      break;
+    default: {  // 3: set/reset through the rotated byte ANDed with the bit mask
+      std::uint32_t rotated = rotate_right(value, gc_.rotate_count()) * kEveryPlane;
+      bit_mask &= rotated;
+      data = set_reset;
+      break;
+    }
+  }
+  switch (gc_.logical_function()) {
+    case 1: data &= latch_; break;
+    case 2: data |= latch_; break;
+    case 3: data ^= latch_; break;
+    default: break;
+  }
+  return (data & bit_mask) | (latch_ & ~bit_mask);
+}
+
+void Vga::mem_write8(std::uint32_t address, std::uint8_t value) {
+  std::uint32_t offset;
+  if (!window_offset(address, offset)) return;
+  std::uint32_t planes;
+  std::uint32_t plane_offset;
+  if (seq_.chain4()) {
+    planes = 1u << (offset & 3);
+    plane_offset = offset & ~3u;
+  } else if (!seq_.odd_even_disabled()) {
+    planes = (offset & 1) ? 0xAu : 0x5u;
+    plane_offset = offset & ~1u;
+  } else {
+    planes = 0xF;
+    plane_offset = offset;
+  }
+  planes &= seq_.map_mask();
+  if (planes == 0) return;
+  std::uint32_t data = simple_write_ ? value * kEveryPlane : write_data(value);
+  std::uint32_t mask = plane_bytes(planes);
+  store_word(plane_offset, (load_word(plane_offset) & ~mask) | (data & mask));
+  ++vram_generation_;
+}
+
+void Vga::mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t count) {
+  std::uint32_t first, last;
+  bool inside = window_offset(address, first) && window_offset(address + 4 * count - 1, last) &&
+                last == first + 4 * count - 1;
+  if (!inside || !simple_write_ || !seq_.odd_even_disabled()) {
+    MemoryDevice::mem_fill32(address, value, count);
+    return;
+  }
+  std::uint32_t mask = plane_bytes(seq_.map_mask());
+  if (seq_.chain4()) {
+    if (first & 3) {
+      MemoryDevice::mem_fill32(address, value, count);
+      return;
+    }
+    // Each aligned doubleword lands whole on one plane offset, byte b in plane b.
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint32_t o = first + 4 * i;
+      store_word(o, (load_word(o) & ~mask) | (value & mask));
+    }
+  } else {
+    // Unchained: byte b of each doubleword goes to every enabled plane at its own offset.
+    std::uint32_t spread[4];
+    for (int b = 0; b < 4; ++b) spread[b] = ((value >> (8 * b)) & 0xFF) * kEveryPlane & mask;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      for (std::uint32_t b = 0; b < 4; ++b) {
+        std::uint32_t o = first + 4 * i + b;
+        store_word(o, (load_word(o) & ~mask) | spread[b]);
+      }
+    }
+  }
+  ++vram_generation_;
+}
+
+}  // namespace pc
