@@ -25,9 +25,13 @@ Instrument Bank::add(s3m::Sample s, int transpose) {
   return {static_cast<uint8_t>(samples_.size()), transpose};
 }
 
-Instrument Bank::pitched(const std::string& name, int low, int high, double native, bool loop, const Render& render,
-                         int volume) {
-  const Tuning t = choose_tuning(low, high);
+Instrument Bank::pitched(const std::string& name, int low, int high, double native, bool loop, double seconds,
+                         const Render& render, int volume) {
+  // Highest rate that keeps the sound within a sample, as played at `high`.
+  double max_rate = 46000.0;
+  const double fit = 63000.0 / seconds * synth::pow2((high - native) / 12.0);
+  if (fit < max_rate) max_rate = fit;
+  const Tuning t = choose_tuning(low, high, max_rate);
   synth::Tone tone = render(rate_for_pitch(t, native), synth::pitch_hz(native));
   if (tone.data.size() > s3m::kMaxSampleBytes) {
     if (loop) throw std::length_error("bank: looping sample '" + name + "' is longer than 64,000 bytes");
@@ -47,7 +51,8 @@ Instrument Bank::pitched(const std::string& name, int low, int high, double nati
 
 Instrument Bank::tone(const std::string& name, int low, int high, double native, synth::ToneSpec spec, int volume) {
   const bool loop = spec.loop;
-  return pitched(name, low, high, native, loop,
+  const double seconds = loop ? spec.attack_s + spec.loop_s : spec.length_s;
+  return pitched(name, low, high, native, loop, seconds,
                  [spec](double rate, double hz) mutable {
                    spec.rate = rate;
                    spec.pitch_hz = hz;

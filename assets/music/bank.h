@@ -20,8 +20,9 @@ class Bank {
   // pitches). `render` gets the sample rate and the frequency of `native`
   // and returns the sound, looping from `loop_begin` when `loop`.
   using Render = std::function<synth::Tone(double rate, double hz)>;
-  Instrument pitched(const std::string& name, int low, int high, double native, bool loop, const Render& render,
-                     int volume = 64);
+  // `seconds` is the sound's length, which bounds its rate (64,000 bytes).
+  Instrument pitched(const std::string& name, int low, int high, double native, bool loop, double seconds,
+                     const Render& render, int volume = 64);
 
   // An additive tone (synth/tone.h): its rate and pitch are filled in here.
   Instrument tone(const std::string& name, int low, int high, double native, synth::ToneSpec spec, int volume = 64);

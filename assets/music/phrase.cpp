@@ -28,12 +28,14 @@ int parse_pitch(const std::string& t) {
 
 int write_phrase(Timeline& tl, int row, int channel, const Instrument& ins, const std::string& text,
                  const PhraseStyle& style, int shift) {
-  std::istringstream in(text);
+  std::string spaced = text;
+  for (char& c : spaced)
+    if (c == '|') c = ' ';
+  std::istringstream in(spaced);
   std::string token;
   int r = row;
   bool sliding = false;
   while (in >> token) {
-    if (token == "|") continue;
     std::string fx;
     const size_t colon = token.find(':');
     if (colon != std::string::npos) {

@@ -44,28 +44,51 @@ void Timeline::global(int row, char letter, uint8_t param) {
   globals_.push_back({row, s3m::effect(letter), param});
 }
 
+void Timeline::silence(int row, int channel) {
+  if (row < 0 || row >= rows()) return;
+  s3m::Event& e = at(row, channel);
+  if (e.note != s3m::kNoNote) return;
+  e.volume = 0;
+}
+
 void Timeline::echo(int from, int to, int delay, double gain, int first_row, int last_row) {
   if (last_row < 0) last_row = rows() - 1;
-  for (int r = first_row; r <= last_row; ++r) {
+  for (int r = first_row; r <= last_row && r + delay < rows(); ++r) {
     const s3m::Event& src = at(r, from);
-    if (src.note == s3m::kNoNote || src.note == s3m::kNoteOff || r + delay >= rows()) continue;
     s3m::Event& dst = at(r + delay, to);
-    const int v = src.has_volume() ? src.volume : 64;
-    dst.note = src.note;
-    dst.instrument = src.instrument;
-    dst.volume = static_cast<uint8_t>(v * gain + 0.5);
+    if (src.note != s3m::kNoNote && src.note != s3m::kNoteOff) {
+      dst.note = src.note;
+      dst.instrument = src.instrument;
+      dst.volume = static_cast<uint8_t>((src.has_volume() ? src.volume : 48) * gain + 0.5);
+    } else if (src.has_volume()) {
+      dst.volume = static_cast<uint8_t>(src.volume * gain + 0.5);
+    }
+    if (src.command == s3m::effect('D')) {
+      dst.command = src.command;
+      dst.param = src.param;
+    }
   }
+  silence(last_row + delay + 1, to);
 }
 
 s3m::Module Timeline::build(const std::string& title, int speed, int tempo, std::vector<s3m::Sample> samples) const {
   auto grid = grid_;
   for (const Global& g : globals_) {
-    // Prefer a channel without any event, then one with an event but no effect.
+    // Prefer a channel without any event whose sound has no pitch effect
+    // running (the effect would hold the pitch the effect left), then any
+    // channel without an event, then one with an event but no effect.
+    auto pitch_effect_before = [&](int c) {
+      if (g.row == 0) return false;
+      const uint8_t cmd = grid[g.row - 1][c].command;
+      for (char l : {'E', 'F', 'G', 'H', 'J', 'K', 'L'})
+        if (cmd == s3m::effect(l)) return true;
+      return false;
+    };
     int chosen = -1;
-    for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+    for (int pass = 0; pass < 3 && chosen < 0; ++pass)
       for (int c = kChannels - 1; c >= 0 && chosen < 0; --c) {
         const s3m::Event& e = grid[g.row][c];
-        if (pass == 0 ? e.empty() : !e.has_command()) chosen = c;
+        if (pass == 0 ? e.empty() && !pitch_effect_before(c) : pass == 1 ? e.empty() : !e.has_command()) chosen = c;
       }
     if (chosen < 0) throw std::logic_error("timeline: no free channel for a global effect at row " + std::to_string(g.row));
     grid[g.row][chosen].command = g.command;

@@ -39,9 +39,13 @@ class Timeline {
   void effect(int row, int channel, char letter, uint8_t param);
   // An effect that acts on the whole song (A, T): put on a free channel later.
   void global(int row, char letter, uint8_t param);
+  // Volume 0 on `channel` at `row` unless a note starts there: ends a
+  // looping sound. Outside the song it does nothing.
+  void silence(int row, int channel);
 
-  // Copies the notes of `from` into `to`, `delay` rows later, their volumes
-  // scaled by `gain` (an echo). Rows past the end are dropped.
+  // Copies the notes, volumes and volume slides of `from` into `to`, `delay`
+  // rows later, volumes scaled by `gain` (an echo); silences `to` after the
+  // copied stretch. Rows past the end are dropped.
   void echo(int from, int to, int delay, double gain, int first_row = 0, int last_row = -1);
 
   // Cuts the grid into patterns (identical ones shared) and builds the module:

@@ -33,14 +33,14 @@ void spread(uint32_t c4, int lo, int hi, double give_up, double& mean, double& w
 
 }  // namespace
 
-Tuning choose_tuning(int low, int high) {
+Tuning choose_tuning(int low, int high, double max_rate) {
   Tuning best;
   best.worst_cents = 1e9;
   for (int transpose = 96; transpose >= -48; transpose -= 12) {
     const int lo = low + transpose, hi = high + transpose;
     if (lo < 0 || hi > 8 * 12 + 11) continue;
     for (uint32_t c4 = 32767; c4 >= 6992; --c4) {
-      if (model_rate(c4, hi) > 46000.0 || model_rate(c4, lo) < 8000.0) continue;
+      if (model_rate(c4, hi) > max_rate || model_rate(c4, lo) < 8000.0) continue;
       double mean, worst;
       spread(c4, lo, hi, best.worst_cents, mean, worst);
       if (worst < best.worst_cents - 0.05)  // near ties keep the higher rate found first

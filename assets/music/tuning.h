@@ -15,8 +15,9 @@ struct Tuning {
 
 // Best tuning for an instrument that sounds pitches `low`..`high` (semitones
 // from C-0, C-4 = 48): transposes by whole octaves so that the played rates
-// stay between about 8 and 46 kHz, and searches the C4 speed.
-Tuning choose_tuning(int low, int high);
+// stay between about 8 kHz and `max_rate` (at `high`), and searches the C4
+// speed.
+Tuning choose_tuning(int low, int high, double max_rate = 46000.0);
 
 // Samples per second at which sounding `pitch` plays under the tuning's model:
 // the rate to generate a sample at so that `pitch` comes out at its frequency.
