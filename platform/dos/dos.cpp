@@ -1,8 +1,13 @@
 #include "platform/dos/dos.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+
+#include "platform/dos/host_program.h"
 
 namespace pc {
 
@@ -123,6 +128,7 @@ void Dos::dispatch(Regs& r) {
     case 0x48: return allocate(r);
     case 0x49: return release(r);
     case 0x4A: return resize(r);
+    case 0x4B: return execute(r);
     case 0x4C: exit(r.al());
     default: return fail(r, dos_error::kInvalidFunction);
   }
@@ -221,6 +227,65 @@ void Dos::print(Regs& r) {
   output_->write(text.data(), static_cast<std::streamsize>(text.size()));
   output_->flush();
   r.set_al('$');
+}
+
+std::vector<std::string> Dos::command_tail_words(std::uint16_t seg, std::uint16_t off) {
+  // A count byte, then up to 126 characters ended by 0Dh; words separated by
+  // blanks become the arguments (no shell ever sees them).
+  std::vector<std::string> words;
+  std::uint8_t count = std::min<std::uint8_t>(machine_.read8(seg, off), 126);
+  std::string word;
+  for (std::uint8_t i = 0; i < count; ++i) {
+    char c = static_cast<char>(machine_.read8(seg, static_cast<std::uint16_t>(off + 1 + i)));
+    if (c == '\r' || c == '\0') break;
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+void Dos::execute(Regs& r) {
+  if (r.al() != 0x00) return fail(r, dos_error::kInvalidFunction);  // only load-and-execute
+  const std::string name = read_name(r.ds, r.dx());
+  auto refuse = [&](std::uint16_t error, const std::string& why) {
+    *diagnostics_ << "dos: cannot run \"" << name << "\": " << why << std::endl;
+    fail(r, error);
+  };
+  // The name is a plain name of the data folder, looked up as for opening a
+  // file; the host path is built here, never taken from the program.
+  auto found = folder_.find(name);
+  if (!found) return refuse(dos_error::kFileNotFound, "no such program in " + folder_.path().string());
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::absolute(*found, ec);
+  std::filesystem::path directory = std::filesystem::absolute(folder_.path(), ec);
+  if (ec || !std::filesystem::is_regular_file(file, ec)) return refuse(dos_error::kAccessDenied, "not a file");
+  if (::access(file.c_str(), X_OK) != 0) return refuse(dos_error::kAccessDenied, "not executable on this host");
+  char magic[2] = {};
+  std::ifstream(file, std::ios::binary).read(magic, 2);
+  if ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'))
+    return refuse(dos_error::kInvalidFormat, "a DOS executable; only host programs run here");
+
+  // Parameter block at ES:BX: environment segment (the child always gets the
+  // host's environment), the command tail, two FCBs (unused).
+  std::uint16_t tail_off = machine_.read16(r.es, static_cast<std::uint16_t>(r.bx() + 2));
+  std::uint16_t tail_seg = machine_.read16(r.es, static_cast<std::uint16_t>(r.bx() + 4));
+  HostProgram::Start started = HostProgram::start(file, directory, command_tail_words(tail_seg, tail_off));
+  if (!started.program) return refuse(started.dos_error, started.why);
+
+  const Regs caller = r;
+  last_child_status_ = started.program->wait(machine_, [&](std::uint16_t ax) {
+    Regs request = caller;
+    request.set_ax(ax);
+    request.flags |= Regs::kInterrupt;
+    machine_.interrupt(0xF0, request);
+    return request.ax();
+  });
+  succeed(r);
 }
 
 void Dos::exit(std::uint8_t code) {

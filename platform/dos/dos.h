@@ -14,7 +14,9 @@
 namespace pc {
 
 // DOS as the programs use it (interrupt 21h): the conventional-memory arena,
-// read-only files of one data folder, "$" strings, exit with a return code.
+// read-only files of one data folder, "$" strings, running another program
+// (4B00h: a host executable of the data folder, see host_program.h), exit with
+// a return code.
 //
 // Conventional memory, in paragraphs (segments):
 //   0000-003F  interrupt vector table        0040-004F  BIOS data area
@@ -68,6 +70,9 @@ class Dos {
   std::vector<MemoryBlock> allocated_blocks() const { return arena_.allocated(); }
   const FileTable& files() const { return files_; }
   const DataFolder& folder() const { return folder_; }
+  // How the last program run by 4B00h ended: its exit code, 128 + signal if
+  // it was killed, -1 if none has run.
+  int last_child_status() const { return last_child_status_; }
 
  private:
   void dispatch(Regs& r);
@@ -82,6 +87,8 @@ class Dos {
   void seek(Regs& r);
   void close(Regs& r);
   void print(Regs& r);
+  void execute(Regs& r);
+  std::vector<std::string> command_tail_words(std::uint16_t seg, std::uint16_t off);
   [[noreturn]] void exit(std::uint8_t code);
 
   std::string read_name(std::uint16_t seg, std::uint16_t off);
@@ -99,6 +106,7 @@ class Dos {
   std::uint16_t psp_ = 0;
   std::uint16_t environment_ = 0;
   std::uint16_t image_next_ = 0;
+  int last_child_status_ = -1;
 };
 
 }  // namespace pc

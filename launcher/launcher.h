@@ -1,0 +1,19 @@
+// The launcher: plays "kumbro.s3m" while DOS runs "plun.exe", then stops the
+// music, sets text mode 3 and exits with code 0.
+#pragma once
+#include "platform/pc/pc.h"
+
+namespace player {
+class Player;
+}
+
+// The program's entry; ends through DOS 4Ch (pc::ProgramExit with code 0).
+void launcher_main(pc::Pc& pc);
+
+namespace launcher {
+
+// The launcher's steps with a player made by the caller (tests watch its
+// volume); launcher_main makes one whose data lies in the launcher's image.
+void run_launcher(pc::Pc& pc, player::Player& player);
+
+}  // namespace launcher

@@ -1,0 +1,50 @@
+// A program for the launcher and DOS 4B00h to run. It follows a script of
+// words, from its arguments or else from TEST_CHILD_SCRIPT:
+//   s<N>  interrupt F0h with AL = 's', AH = N     -  AL = '-'     +  AL = '+'
+//   w<N>  sleep N ms     x<N>  exit with code N     abort  crash     kill  killed by SIGKILL
+// and reports to child_report.txt in its working directory: its pid, its
+// argument count, its channel, each AX answer, and "end" when the script is done.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/int_f0_client.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> script(argv + 1, argv + argc);
+  if (script.empty()) {
+    const char* text = std::getenv("TEST_CHILD_SCRIPT");
+    std::istringstream words(text ? text : "");
+    for (std::string w; words >> w;) script.push_back(w);
+  }
+  std::FILE* report = std::fopen("child_report.txt", "w");
+  if (!report) return 100;
+  std::fprintf(report, "pid %d\nargs %d\nchannel %d\n", static_cast<int>(getpid()), argc - 1, int_f0_channel());
+  std::fflush(report);
+  for (const std::string& w : script) {
+    long ax = -2;
+    if (w[0] == 's') ax = int_f0('s', static_cast<unsigned char>(std::atoi(w.c_str() + 1)));
+    if (w == "-" || w == "+") ax = int_f0(static_cast<unsigned char>(w[0]), 0);
+    if (w[0] == 'w') std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(w.c_str() + 1)));
+    if (w[0] == 'x') return std::atoi(w.c_str() + 1);
+    if (w == "abort") {
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      std::abort();
+    }
+    if (w == "kill") kill(getpid(), SIGKILL);
+    if (ax != -2) std::fprintf(report, "ax %ld\n", ax);
+    std::fflush(report);
+  }
+  std::fprintf(report, "end\n");
+  std::fclose(report);
+  return 0;
+}

@@ -1,0 +1,186 @@
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <sstream>
+#include <vector>
+
+#include "tests/platform/dos/dos_fixture.h"
+
+namespace pc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class Exec : public DosTest {
+ protected:
+  Exec() { dos.set_diagnostics(notices); }
+
+  fs::path data() const { return folder.path() / "data"; }
+  void install_child(const fs::path& where) { fs::copy_file(TEST_CHILD, where); }
+
+  // 4B00h with DS:DX at `name` and ES:BX at a parameter block whose command
+  // tail is `tail`.
+  Regs exec(const std::string& name, const std::string& tail = "") {
+    std::uint16_t seg = dos.reserve_image(0x10);
+    std::uint8_t* p = machine.ram(seg, 0);
+    std::memcpy(p, name.c_str(), name.size() + 1);  // name at 0
+    p[0x80] = static_cast<std::uint8_t>(tail.size());  // tail at 80h
+    std::memcpy(p + 0x81, tail.data(), tail.size());
+    p[0x81 + tail.size()] = 0x0D;
+    std::uint8_t block[14] = {0, 0, 0x80, 0, static_cast<std::uint8_t>(seg), static_cast<std::uint8_t>(seg >> 8)};
+    std::memcpy(p + 0x40, block, sizeof block);  // parameter block at 40h
+    Regs r;
+    r.set_ax(0x4B00);
+    r.ds = seg;
+    r.set_dx(0);
+    r.es = seg;
+    r.set_bx(0x40);
+    return call(r);
+  }
+
+  std::vector<std::string> report() const {
+    std::ifstream in(data() / "child_report.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::ostringstream notices;
+};
+
+TEST_F(Exec, MissingProgramFailsAtOnceWithANotice) {
+  install_child(folder.path() / "plun.exe");  // beside the folder, not in it
+  fs::create_directory(data() / "sub");
+  install_child(data() / "sub" / "plun.exe");
+  int lines = 0;
+  for (const char* name : {"plun.exe", "../plun.exe", "sub/plun.exe", "sub\\plun.exe"}) {
+    SCOPED_TRACE(name);
+    auto start = Clock::now();
+    Regs r = exec(name);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 2);
+    std::string text = notices.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), ++lines);
+    EXPECT_NE(text.find(name), std::string::npos);
+  }
+  EXPECT_EQ(dos.last_child_status(), -1);
+}
+
+TEST_F(Exec, FilesThatCannotRunGiveAnErrorCode) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    bool executable;
+    std::uint16_t error;
+  };
+  for (const Case& k : {Case{"plain.exe", "#!/bin/sh\nexit 0\n", false, 5}, Case{"dos.exe", "MZ\x90\x00", true, 0x0B},
+                        Case{"junk.exe", "not a program at all", true, 0x0B}}) {
+    SCOPED_TRACE(k.name);
+    folder.write(fs::path("data") / k.name, k.bytes);
+    if (k.executable) fs::permissions(data() / k.name, fs::perms::owner_exec, fs::perm_options::add);
+    Regs r = exec(k.name);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), k.error);
+  }
+  fs::create_directory(data() / "folder.exe");
+  EXPECT_EQ(exec("FOLDER.EXE").ax(), 5);
+}
+
+TEST_F(Exec, ChildRunsInTheDataFolderWithTheHostEnvironmentAndTheCommandTail) {
+  install_child(data() / "PLUN.EXE");
+  setenv("TEST_CHILD_SCRIPT", "w1", 1);
+  setenv("DEMO_INT_F0_FD", "99", 1);  // replaced by the real channel
+  Regs r = exec("plun.exe");  // found without regard to case
+  EXPECT_FALSE(r.carry());
+  EXPECT_EQ(report(), (std::vector<std::string>{report()[0], "args 0", "channel 3", "end"}));
+  exec("plun.exe", " one  two\tthree");
+  EXPECT_EQ(report()[1], "args 3");
+  unsetenv("TEST_CHILD_SCRIPT");
+  unsetenv("DEMO_INT_F0_FD");
+}
+
+TEST_F(Exec, MachineRunsInRealTimeWithInterruptsWhileTheChildRuns) {
+  install_child(data() / "plun.exe");
+  setenv("TEST_CHILD_SCRIPT", "w300", 1);
+  const std::uint8_t* ticks = machine.ram(0x40, 0x6C);
+  machine.cli();  // the caller's flag; DOS enables interrupts while it waits
+  Regs& cpu = machine.cpu();
+  const std::uint16_t ss = cpu.ss, sp = cpu.sp();
+  const Picos t0 = machine.now();
+  const std::uint8_t ticks_before = ticks[0];
+  auto wall_start = Clock::now();
+  Regs r = exec("plun.exe", "");
+  auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - wall_start).count();
+  unsetenv("TEST_CHILD_SCRIPT");
+  EXPECT_FALSE(r.carry());
+  Picos ran = machine.now() - t0;
+  EXPECT_GE(ran, 300 * kPicosPerSecond / 1000);
+  EXPECT_LE(ran, static_cast<Picos>(wall) * 1000);  // never ahead of the wall clock
+  EXPECT_GE(ticks[0] - ticks_before, 5);  // 18.2 Hz for 0.3 s and more
+  EXPECT_FALSE(machine.interrupt_flag());
+  EXPECT_EQ(cpu.ss, ss);
+  EXPECT_EQ(cpu.sp(), sp);
+}
+
+TEST_F(Exec, VolumeRequestsAreServedInOrderByTheCurrentVectorF0) {
+  install_child(data() / "plun.exe");
+  int volume = 32;
+  std::vector<int> after;
+  FarPtr control = machine.register_handler("volume control", [&](Regs& r) {
+    if (r.al() == 's') {
+      volume = r.ah();
+      r.set_ax(r.ah());
+    } else if (r.al() == '-') {
+      volume = std::max(volume - 1, 0);
+    } else {
+      volume = std::min(volume + 1, 64);
+    }
+    after.push_back(volume);
+  });
+  // Nothing installed yet: the BIOS's IRET gives the request back.
+  exec("plun.exe", "s40 -");
+  EXPECT_EQ(report(), (std::vector<std::string>{report()[0], "args 2", "channel 3", "ax 10355", "ax 45", "end"}));
+
+  machine.set_vector(0xF0, control);
+  exec("plun.exe", "s0 - + s64 + s40 -");
+  EXPECT_EQ(after, (std::vector<int>{0, 0, 1, 64, 64, 40, 39}));
+  std::vector<std::string> lines = report();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+            (std::vector<std::string>{"ax 0", "ax 45", "ax 43", "ax 64", "ax 43", "ax 40", "ax 45", "end"}));
+}
+
+TEST_F(Exec, ChildThatCrashesOrIsKilledEndsTheWaitLikeANormalEnd) {
+  install_child(data() / "plun.exe");
+  struct Case {
+    const char* script;
+    int status;
+  };
+  for (const Case& k : {Case{"x3", 3}, Case{"abort", 128 + SIGABRT}, Case{"kill", 128 + SIGKILL}}) {
+    SCOPED_TRACE(k.script);
+    Regs r = exec("plun.exe", k.script);
+    EXPECT_FALSE(r.carry());
+    EXPECT_EQ(dos.last_child_status(), k.status);
+  }
+}
+
+TEST_F(Exec, StoppingTheRunEndsTheChild) {
+  install_child(data() / "plun.exe");
+  int ticks = 0;
+  machine.set_vector(0x08, machine.register_handler("stopper", [&](Regs&) {
+    machine.out8(0x20, 0x20);
+    if (++ticks == 3) throw RunStopped("time is up");
+  }));
+  auto start = Clock::now();
+  EXPECT_THROW(exec("plun.exe", "w10000"), RunStopped);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  std::string pid_line = report().at(0);
+  pid_t pid = std::stoi(pid_line.substr(4));
+  EXPECT_EQ(kill(pid, 0), -1);  // ended and reaped
+  EXPECT_EQ(errno, ESRCH);
+}
+
+}  // namespace
+}  // namespace pc::testing
