@@ -37,27 +37,17 @@ VerticalTiming vertical_timing(const Crtc& crtc) {
   return v;
 }
 
-LineStep next_line(const VerticalTiming& vt, const VerticalState& s) {
-  LineStep step;
-  int line = s.line + 1;
-  if (line >= vt.lines_per_frame) {
-    line = 0;
-    step.new_frame = true;
-  }
-  VerticalState n{line, s.retrace, s.blank};
-  if (line == vt.retrace_start) {
-    step.retrace_began = true;
-    n.retrace = true;
-  } else if (n.retrace && (line & 0x0F) == vt.retrace_end) {
-    n.retrace = false;
-  }
-  if (line == vt.blank_start) {
-    n.blank = true;
-  } else if (n.blank && (line & 0xFF) == vt.blank_end) {
-    n.blank = false;
-  }
-  step.state = n;
-  return step;
+int lines_to_next_change(const VerticalTiming& vt, const VerticalState& s) {
+  int next = vt.lines_per_frame;  // the frame wraps to line 0
+  auto consider = [&](int line) {
+    if (line > s.line && line < next) next = line;
+  };
+  consider(vt.retrace_start);
+  consider(vt.blank_start);
+  consider(vt.display_end + 1);
+  if (s.retrace) consider(s.line + 1 + ((vt.retrace_end - s.line - 1) & 0x0F));
+  if (s.blank) consider(s.line + 1 + ((vt.blank_end - s.line - 1) & 0xFF));
+  return std::max(1, next - s.line);
 }
 
 Picos lines_duration(const HorizontalTiming& h, std::uint64_t lines) {

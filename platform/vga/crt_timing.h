@@ -49,29 +49,70 @@ struct LineStep {
   bool new_frame = false;       // the counter wrapped to line 0
   bool retrace_began = false;   // this line starts the vertical retrace
 };
-LineStep next_line(const VerticalTiming& vt, const VerticalState& s);
+inline LineStep next_line(const VerticalTiming& vt, const VerticalState& s) {
+  LineStep step;
+  int line = s.line + 1;
+  if (line >= vt.lines_per_frame) {
+    line = 0;
+    step.new_frame = true;
+  }
+  VerticalState n{line, s.retrace, s.blank};
+  if (line == vt.retrace_start) {
+    step.retrace_began = true;
+    n.retrace = true;
+  } else if (n.retrace && (line & 0x0F) == vt.retrace_end) {
+    n.retrace = false;
+  }
+  if (line == vt.blank_start) {
+    n.blank = true;
+  } else if (n.blank && (line & 0xFF) == vt.blank_end) {
+    n.blank = false;
+  }
+  step.state = n;
+  return step;
+}
+
+// How many lines after `s` the next line comes on which the vertical state or
+// the display period may change (at least 1); the lines in between look like `s`.
+int lines_to_next_change(const VerticalTiming& vt, const VerticalState& s);
 
 // Line lengths in whole picoseconds with the fraction carried from line to
 // line, so a run of lines never drifts from the exact dot-clock time.
 class LineClock {
  public:
+  // The length of the next line, carrying the fraction on.
   Picos next_period(const HorizontalTiming& h) {
-    if (h.dot_hz != hz_) {  // a new clock: the old fraction means nothing
-      hz_ = h.dot_hz;
-      remainder_ = 0;
-    }
-    std::uint64_t numerator = h.dots_per_line() * kPicosPerSecond;
-    Picos period = numerator / hz_;
-    remainder_ += numerator % hz_;
+    retune(h);
+    Picos period = base_;
+    remainder_ += step_;
     if (remainder_ >= hz_) {
       remainder_ -= hz_;
       ++period;
     }
     return period;
   }
+  // The length of the next k lines together, as next_period() would give them.
+  Picos peek_duration(const HorizontalTiming& h, std::uint64_t k) const {
+    LineClock c = *this;
+    c.retune(h);
+    return k * c.base_ + (c.remainder_ + k * c.step_) / c.hz_;
+  }
 
  private:
-  std::uint64_t hz_ = 0;
+  void retune(const HorizontalTiming& h) {
+    std::uint64_t numerator = h.dots_per_line() * kPicosPerSecond;
+    if (h.dot_hz == hz_ && numerator == numerator_) return;
+    if (h.dot_hz != hz_) remainder_ = 0;  // a new clock: the old fraction means nothing
+    hz_ = h.dot_hz;
+    numerator_ = numerator;
+    base_ = numerator / hz_;
+    step_ = numerator % hz_;
+  }
+
+  std::uint64_t hz_ = 1;
+  std::uint64_t numerator_ = 0;
+  Picos base_ = 0;
+  std::uint64_t step_ = 0;
   std::uint64_t remainder_ = 0;
 };
 

@@ -130,15 +130,24 @@ void Vga::draw_line(int y) {
 void Vga::draw_256(std::uint8_t* out, int pixels, int chars) {
   const std::uint32_t* lut = dac_.lookup();
   chars = std::min(chars, pixels / 4);
-  for (int k = 0; k < chars; ++k) {
-    std::uint32_t q = load_word(memory_address(row_address_ + static_cast<std::uint32_t>(k)));
-    put_rgb(out, lut[q & 0xFF]);
-    put_rgb(out + 3, lut[(q >> 8) & 0xFF]);
-    put_rgb(out + 6, lut[(q >> 16) & 0xFF]);
-    put_rgb(out + 9, lut[q >> 24]);
-    out += 12;
+  std::uint32_t counter = row_address_;
+  // Four pixels a fetch, written as three 32-bit words of packed RGB.
+  auto run = [&](auto address_of) {
+    for (int k = 0; k < chars; ++k) {
+      std::uint32_t q = load_word(address_of(counter + static_cast<std::uint32_t>(k)));
+      std::uint32_t c0 = lut[q & 0xFF], c1 = lut[(q >> 8) & 0xFF], c2 = lut[(q >> 16) & 0xFF], c3 = lut[q >> 24];
+      std::uint32_t w[3] = {c0 | (c1 << 24), (c1 >> 8) | (c2 << 16), (c2 >> 16) | (c3 << 8)};
+      std::memcpy(out + 12 * k, w, 12);
+    }
+  };
+  if (crtc_.doubleword_mode()) {
+    run([](std::uint32_t c) { return (c << 2) & 0xFFFF; });
+  } else if (crtc_.byte_mode()) {
+    run([](std::uint32_t c) { return c & 0xFFFF; });
+  } else {
+    run([this](std::uint32_t c) { return memory_address(c); });
   }
-  fill_line(out, pixels - 4 * chars, dac_.rgb_of_entry(attr_.overscan()));
+  fill_line(out + 12 * chars, pixels - 4 * chars, dac_.rgb_of_entry(attr_.overscan()));
 }
 
 void Vga::draw_planar(std::uint8_t* out, int pixels, int chars) {

@@ -58,26 +58,31 @@ std::uint8_t Vga::status_bits(const vga::VerticalState& s, const vga::VerticalTi
 Picos Vga::when_port_matches(std::uint16_t port, std::uint8_t mask, std::uint8_t value, Picos from) {
   if (!is_crtc_port(port) || (port & 0x0F) != 0x0A) return kNever;  // other registers change only when written
   // Run the line counter forward from the current line with the registers as
-  // they are. Its state (line, retrace, blank) repeats within four frames, so
-  // a match that has not come by then never comes.
+  // they are, from one line where something may change to the next. The
+  // counter's state (line, retrace, blank) repeats within four frames, so a
+  // match that has not come by then never comes.
   vga::VerticalTiming vt = vertical_timing();
   vga::HorizontalTiming ht = horizontal_timing();
   vga::VerticalState s = beam_;
-  vga::LineClock clock = line_clock_;
   Picos start = powered_on_ ? line_start_ : line_end_;
   Picos end = line_end_;
   Picos display_end = powered_on_ ? display_end_time_ : line_end_;
-  const int limit = 4 * vt.lines_per_frame + 64;
+  std::uint64_t lines_ahead = 0;  // lines after the current one up to the end of `s`
+  const int limit = 4 * (vt.lines_per_frame + 16);
   for (int i = 0; i <= limit; ++i) {
     if ((status_bits(s, vt, false) & mask) == value && display_end > start && display_end > from)
       return std::max(start, from);
     if ((status_bits(s, vt, true) & mask) == value && end > display_end && end > from)
       return std::max(display_end, from);
-    s = vga::next_line(vt, s).state;
-    Picos period = clock.next_period(ht);
-    start = end;
-    end = start + period;
-    display_end = display_end_in(start, period, ht);
+    // The line after the current one is looked at in any case (the current
+    // line may have matched only before `from`); after that, lines that look
+    // like the one before cannot match either and are skipped.
+    int skip = i == 0 ? 1 : vga::lines_to_next_change(vt, s);
+    s = vga::next_line(vt, vga::VerticalState{s.line + skip - 1, s.retrace, s.blank}).state;
+    lines_ahead += static_cast<std::uint64_t>(skip);
+    start = line_end_ + line_clock_.peek_duration(ht, lines_ahead - 1);
+    end = line_end_ + line_clock_.peek_duration(ht, lines_ahead);
+    display_end = display_end_in(start, end - start, ht);
   }
   return kNever;
 }
