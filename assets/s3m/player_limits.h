@@ -35,7 +35,8 @@ constexpr uint64_t kTimerDivisor = 11927;
 constexpr uint64_t kTimerClockHz = 1193182;
 constexpr uint32_t tick_step(int tempo) { return static_cast<uint32_t>(tempo) * 131072u / 500u; }
 constexpr uint64_t interrupts_to_picoseconds(uint64_t interrupts) {
-  return interrupts * kTimerDivisor * 1000000000000ull / kTimerClockHz;
+  const unsigned __int128 ps = static_cast<unsigned __int128>(interrupts) * kTimerDivisor * 1000000000000ull;
+  return static_cast<uint64_t>(ps / kTimerClockHz);
 }
 
 struct SongLength {
