@@ -1,0 +1,32 @@
+#pragma once
+// Running a program through the host in-process, as its executable would.
+#include <string>
+#include <vector>
+
+#include "platform/pc/pc.h"
+
+namespace host_test {
+
+struct RunOutcome {
+  int exit_code = -1;
+  std::string errors;  // what the run wrote to standard error
+};
+
+RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args);
+
+// Small pieces of programs for the tests, each as the programs themselves do it.
+void set_bios_mode(pc::Pc& pc, std::uint8_t mode);
+void dos_exit(pc::Pc& pc, std::uint8_t code);
+void wait_retrace_start(pc::Pc& pc);
+void wait_frames(pc::Pc& pc, int frames);
+void set_dac(pc::Pc& pc, std::uint8_t colour, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+// The lines of a trace file that describe frames, split into fields.
+struct TraceFrame {
+  std::uint64_t number = 0;
+  std::uint64_t micros = 0;  // display time
+  std::string size, rate, start, crc;
+};
+std::vector<TraceFrame> trace_frames(const std::vector<std::string>& lines);
+
+}  // namespace host_test

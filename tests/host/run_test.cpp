@@ -1,0 +1,322 @@
+// Whole runs of small test programs through the host, headless: the output
+// files are complete and agree with each other, the exit code is the
+// program's, and host failures end with one line and a non-zero code.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+
+#include "file_readers.h"
+#include "host/crc32.h"
+#include "host/recorder.h"
+#include "host/run.h"
+#include "host/show_clock.h"
+#include "host/stop_signals.h"
+#include "run_support.h"
+
+namespace host {
+namespace {
+
+using host_test::RunOutcome;
+using host_test::TempDir;
+
+// --- the GF1 as a program drives it ---
+void gf1_reg8(pc::Machine& m, std::uint8_t reg, std::uint8_t v) {
+  m.out8(0x323, reg);
+  m.out8(0x325, v);
+}
+void gf1_reg16(pc::Machine& m, std::uint8_t reg, std::uint16_t v) {
+  m.out8(0x323, reg);
+  m.out16(0x324, v);
+}
+
+constexpr int kToneLength = 64;  // one period of the looped sample
+constexpr std::uint16_t kToneFrequency = 1024;  // one sample per output sample: 44,100 / 64 Hz
+
+// Uploads one period of a cosine to sample memory and sets up voice 0 to loop
+// it; the voice stays stopped until start_tone().
+void prepare_tone(pc::Machine& m) {
+  m.out8(0x220, 0x01);  // line in off, line out on
+  gf1_reg8(m, 0x4C, 0x00);
+  gf1_reg8(m, 0x4C, 0x01);
+  gf1_reg8(m, 0x4C, 0x07);  // running, DAC on
+  gf1_reg8(m, 0x0E, 0xC0 | 13);  // 14 voices: 44,100 Hz
+  for (int i = 0; i < kToneLength; ++i) {
+    gf1_reg16(m, 0x43, static_cast<std::uint16_t>(i));
+    gf1_reg8(m, 0x44, 0);
+    m.out8(0x327, static_cast<std::uint8_t>(std::lround(100 * std::cos(2 * M_PI * i / kToneLength))));
+  }
+  m.out8(0x322, 0);
+  gf1_reg16(m, 0x02, 0);
+  gf1_reg16(m, 0x03, 0);  // loop start 0
+  gf1_reg16(m, 0x04, 0);
+  gf1_reg16(m, 0x05, static_cast<std::uint16_t>(kToneLength << 9));  // end 64
+  gf1_reg16(m, 0x0A, 0);
+  gf1_reg16(m, 0x0B, 0);
+  gf1_reg16(m, 0x01, kToneFrequency);
+  gf1_reg16(m, 0x09, 0xF000);  // half gain
+  gf1_reg8(m, 0x0C, 7);
+}
+void start_tone(pc::Machine& m) {
+  m.out8(0x322, 0);
+  gf1_reg8(m, 0x00, 0x08);  // looping, running
+}
+
+// Mode 13h, black; at the retrace start that ends frame 10 the tone starts
+// and colour 0 turns white; ten frames later the program exits with 7.
+pc::Picos g_tone_on = 0;
+void tone_program(pc::Pc& pc) {
+  pc.machine.trace("test begin");
+  host_test::set_bios_mode(pc, 0x13);
+  host_test::set_dac(pc, 0, 0, 0, 0);
+  prepare_tone(pc.machine);
+  host_test::wait_frames(pc, 10);
+  g_tone_on = pc.machine.now();
+  start_tone(pc.machine);
+  host_test::set_dac(pc, 0, 63, 63, 63);
+  pc.machine.trace("tone on");
+  host_test::wait_frames(pc, 10);
+  host_test::dos_exit(pc, 7);
+}
+
+// Mode 13h with a pattern in the first rows, for a given number of frames
+// during which the pattern moves, then exit 0.
+int g_frames = 100;
+void moving_program(pc::Pc& pc) {
+  host_test::set_bios_mode(pc, 0x13);
+  for (int f = 0; f < g_frames; ++f) {
+    for (int x = 0; x < 320; ++x) pc.machine.write8(0xA000, static_cast<std::uint16_t>(x + 320 * (f % 8)), static_cast<std::uint8_t>(x + f));
+    pc.machine.trace("drawn " + std::to_string(f));
+    host_test::wait_retrace_start(pc);
+  }
+  host_test::dos_exit(pc, 0);
+}
+
+std::uint64_t first_nonzero(const std::vector<std::int16_t>& samples) {
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    if (samples[i] != 0) return i / 2;
+  return samples.size() / 2;
+}
+
+TEST(HostRun, VideoAudioAndTraceStayInSyncToTheEnd) {
+  TempDir dir("sync");
+  RunOutcome r = host_test::run_host(tone_program, {"--headless", "--data", dir.path().string(), "--video",
+                                                    (dir / "v.y4m").string(), "--audio", (dir / "a.wav").string(),
+                                                    "--trace", (dir / "t.txt").string()});
+  EXPECT_EQ(r.exit_code, 7);
+  EXPECT_EQ(r.errors, "");
+
+  std::vector<std::string> lines = host_test::read_lines(dir / "t.txt");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "test begin");
+  std::vector<host_test::TraceFrame> frames = host_test::trace_frames(lines);
+  ASSERT_GE(frames.size(), 15u);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].number, i + 1);
+    EXPECT_EQ(frames[i].size, "320x400");
+    EXPECT_EQ(frames[i].rate, "70.086");
+  }
+  // The first white frame is the first displayed after the tone started.
+  std::size_t white = 0;
+  while (white < frames.size() && frames[white].crc == frames[0].crc) ++white;
+  ASSERT_LT(white, frames.size());
+  const pc::Picos white_time = frames[white].micros * pc::kPicosPerMicro;
+  EXPECT_GT(white_time + pc::kPicosPerMicro, g_tone_on);
+  EXPECT_LT(white_time, g_tone_on + pc::kPicosPerSecond / 70);
+  auto tone_line = std::find(lines.begin(), lines.end(), "tone on");
+  ASSERT_NE(tone_line, lines.end());
+  ASSERT_NE(tone_line + 1, lines.end());
+  EXPECT_EQ((tone_line + 1)->rfind("frame " + std::to_string(white + 1) + " ", 0), 0u)
+      << "the trace keeps time order: " << *(tone_line + 1);
+
+  host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
+  host_test::Wav audio = host_test::read_wav(dir / "a.wav");
+  ASSERT_EQ(video.error, "");
+  ASSERT_EQ(audio.error, "");
+  EXPECT_EQ(audio.rate, 44'100u);
+  EXPECT_EQ(audio.channels, 2);
+
+  // Video: black until the white frame's moment, white from there on.
+  std::size_t first_white = 0;
+  while (first_white < video.frames.size() && video.frames[first_white][0] < 128) ++first_white;
+  EXPECT_EQ(first_white, stream_items_before(white_time, 60));
+  for (std::size_t k = first_white; k < video.frames.size(); ++k) ASSERT_EQ(video.frames[k][0], 235) << k;
+
+  // Audio: silent until the tone's own sample, then the tone at its pitch.
+  const std::uint64_t onset = first_nonzero(audio.samples);
+  EXPECT_NEAR(static_cast<double>(onset), static_cast<double>(stream_items_before(g_tone_on, 44'100)), 1.0);
+  int rising = 0;
+  for (std::size_t i = 2 * onset + 2; i < audio.samples.size(); i += 2)
+    rising += audio.samples[i - 2] < 0 && audio.samples[i] >= 0;
+  const double tone_seconds = static_cast<double>(audio.samples.size() / 2 - onset) / 44'100.0;
+  EXPECT_NEAR(rising / tone_seconds, 44'100.0 / kToneLength, 44'100.0 / kToneLength * 0.03);
+
+  // Both files end together: within one video frame of each other.
+  const double video_seconds = video.frames.size() / 60.0;
+  const double audio_seconds = audio.samples.size() / 2 / 44'100.0;
+  EXPECT_LE(audio_seconds, video_seconds);
+  EXPECT_GT(audio_seconds, video_seconds - 1.0 / 60);
+  EXPECT_GE(video_seconds, frames.back().micros / 1e6);
+}
+
+TEST(HostRun, TimeLimitCutsEveryOutputAtExactlyThatMoment) {
+  TempDir dir("seconds");
+  g_frames = 200;
+  RunOutcome r = host_test::run_host(
+      moving_program, {"--headless", "--seconds", "0.25", "--video", (dir / "v.y4m").string(), "--audio",
+                       (dir / "a.wav").string(), "--trace", (dir / "t.txt").string(), "--png",
+                       (dir / "png").string(), "--every", "4", "--data", dir.path().string()});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.errors, "");
+  host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
+  host_test::Wav audio = host_test::read_wav(dir / "a.wav");
+  ASSERT_EQ(video.error, "");
+  ASSERT_EQ(audio.error, "");
+  EXPECT_EQ(video.frames.size(), 15u);
+  EXPECT_EQ(audio.samples.size(), 2u * 11'025);
+
+  std::vector<std::string> lines = host_test::read_lines(dir / "t.txt");
+  std::vector<host_test::TraceFrame> frames = host_test::trace_frames(lines);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_LT(frames.back().micros, 250'000u);
+  EXPECT_GT(frames.back().micros, 250'000u - 1'000'000u / 70);  // no frame before the limit is missing
+  // The program's own lines up to the limit, none past it.
+  int drawn = 0;
+  for (const std::string& l : lines) drawn += l.rfind("drawn ", 0) == 0;
+  EXPECT_GE(drawn, static_cast<int>(frames.size()) - 1);
+  EXPECT_LE(drawn, static_cast<int>(frames.size()) + 1);
+
+  // A still of every 4th frame, its pixels the ones the trace's CRC covers.
+  std::size_t stills = 0;
+  for (const host_test::TraceFrame& f : frames) {
+    std::filesystem::path p = Recorder::still_path(dir / "png", "frame", f.number);
+    if (f.number % 4) {
+      EXPECT_FALSE(std::filesystem::exists(p)) << p;
+      continue;
+    }
+    host_test::Png png = host_test::read_png(p);
+    ASSERT_EQ(png.error, "") << p;
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 400);
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", crc32(png.rgb.data(), png.rgb.size()));
+    EXPECT_EQ(f.crc, crc) << "frame " << f.number;
+    ++stills;
+  }
+  EXPECT_EQ(stills, frames.size() / 4);
+}
+
+TEST(HostRun, TwoRunsWriteTheSameBytes) {
+  g_frames = 40;
+  std::vector<std::vector<std::uint8_t>> outputs[2];
+  for (int run = 0; run < 2; ++run) {
+    TempDir dir("determinism" + std::to_string(run));
+    RunOutcome r = host_test::run_host(tone_program, {"--headless", "--trace", (dir / "t.txt").string(), "--video",
+                                                      (dir / "v.y4m").string(), "--audio", (dir / "a.wav").string(),
+                                                      "--data", dir.path().string()});
+    ASSERT_EQ(r.exit_code, 7);
+    for (const char* name : {"t.txt", "v.y4m", "a.wav"}) outputs[run].push_back(host_test::read_file(dir / name));
+  }
+  EXPECT_EQ(outputs[0][0], outputs[1][0]) << "trace";
+  EXPECT_EQ(outputs[0][1], outputs[1][1]) << "video";
+  EXPECT_EQ(outputs[0][2], outputs[1][2]) << "audio";
+}
+
+void faulting_program(pc::Pc& pc) {
+  host_test::set_bios_mode(pc, 0x13);
+  host_test::wait_frames(pc, 3);
+  // Vertical retrace start beyond the vertical total: the wait can never end.
+  pc.machine.out16(0x3D4, 0x0011);  // unprotect CRTC 0-7
+  pc.machine.out16(0x3D4, 0xFF10);
+  pc.machine.out16(0x3D4, 0x0007);  // no overflow bits: retrace start FFh...
+  pc.machine.out16(0x3D4, 0x8006);  // ...beyond a total of 80h
+  pc.machine.out16(0x3D4, 0x9F15);
+  host_test::wait_retrace_start(pc);
+  host_test::dos_exit(pc, 0);
+}
+void exit_code_program(pc::Pc& pc) { host_test::dos_exit(pc, 0xF3); }
+void returning_program(pc::Pc& pc) { host_test::set_bios_mode(pc, 0x13); }
+
+TEST(HostRun, ExitCodesAndOneLineMessages) {
+  TempDir dir("exits");
+  const std::string data = dir.path().string();
+  struct Case {
+    const char* what;
+    pc::ProgramMain program;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string message;  // the start of the single line on stderr; empty: nothing on stderr
+  };
+  const Case cases[] = {
+      {"DOS return code", exit_code_program, {"--headless", "--data", data, "--trace", data + "/t"}, 0xF3, ""},
+      {"entry returns", returning_program, {"--headless", "--data", data, "--trace", data + "/t"}, 0, ""},
+      {"machine fault", faulting_program, {"--headless", "--data", data, "--trace", data + "/t"}, kExitMachineFault,
+       "host_test: the program waits for port 3DAh"},
+      {"bad option", exit_code_program, {"--headless", "--frobnicate"}, kExitUsage,
+       "host_test: unknown option '--frobnicate' (see --help)"},
+      {"missing data folder", exit_code_program, {"--headless", "--data", data + "/nowhere"}, kExitHostError,
+       "host_test: data folder '" + data + "/nowhere' does not exist"},
+      {"unwritable video", exit_code_program, {"--headless", "--data", data, "--video", data + "/no/v.y4m"},
+       kExitHostError, "host_test: cannot write '" + data + "/no/v.y4m': No such file or directory"},
+      {"audio onto a folder", exit_code_program, {"--headless", "--data", data, "--audio", data}, kExitHostError,
+       "host_test: cannot write '" + data + "': Is a directory"},
+      {"stills onto a file", exit_code_program, {"--headless", "--data", data, "--png", "/dev/null"}, kExitHostError,
+       "host_test: cannot write stills to '/dev/null'"},
+      {"full disk", moving_program, {"--headless", "--data", data, "--video", "/dev/full"}, kExitHostError,
+       "host_test: cannot write '/dev/full': No space left on device"},
+      {"no outputs", exit_code_program, {"--headless", "--data", data}, 0xF3,
+       "host_test: running headless with no output files"},
+  };
+  g_frames = 20;
+  for (const Case& c : cases) {
+    RunOutcome r = host_test::run_host(c.program, c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    if (c.message.empty()) {
+      EXPECT_EQ(r.errors, "") << c.what;
+    } else {
+      EXPECT_EQ(r.errors.rfind(c.message, 0), 0u) << c.what << ": " << r.errors;
+      EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << c.what << ": " << r.errors;
+    }
+  }
+}
+
+TEST(HostRun, MachineFaultLeavesCompleteFiles) {
+  TempDir dir("fault_files");
+  RunOutcome r = host_test::run_host(faulting_program, {"--headless", "--data", dir.path().string(), "--video",
+                                                        (dir / "v.y4m").string(), "--trace", (dir / "t").string()});
+  EXPECT_EQ(r.exit_code, kExitMachineFault);
+  host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
+  EXPECT_EQ(video.error, "");
+  EXPECT_GE(video.frames.size(), 3u);
+  EXPECT_GE(host_test::trace_frames(host_test::read_lines(dir / "t")).size(), 3u);
+}
+
+void interrupted_program(pc::Pc& pc) {
+  host_test::set_bios_mode(pc, 0x13);
+  host_test::wait_frames(pc, 5);
+  std::raise(SIGINT);  // as Ctrl-C in the middle of the show
+  host_test::wait_frames(pc, 1000);
+  host_test::dos_exit(pc, 0);
+}
+
+TEST(HostRun, CtrlCStopsAtTheNextFrameWithCompleteFiles) {
+  TempDir dir("sigint");
+  install_stop_signals();
+  RunOutcome r = host_test::run_host(interrupted_program, {"--headless", "--data", dir.path().string(), "--video",
+                                                           (dir / "v.y4m").string(), "--audio",
+                                                           (dir / "a.wav").string(), "--trace", (dir / "t").string()});
+  clear_stop_signal();
+  std::signal(SIGINT, SIG_DFL);
+  EXPECT_EQ(r.exit_code, 128 + SIGINT);
+  std::vector<host_test::TraceFrame> frames = host_test::trace_frames(host_test::read_lines(dir / "t"));
+  EXPECT_GE(frames.size(), 5u);
+  EXPECT_LE(frames.size(), 7u);
+  host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
+  host_test::Wav audio = host_test::read_wav(dir / "a.wav");
+  EXPECT_EQ(video.error, "");
+  EXPECT_EQ(audio.error, "");
+  EXPECT_NEAR(audio.samples.size() / 2 / 44'100.0, video.frames.size() / 60.0, 1.0 / 60);
+}
+
+}  // namespace
+}  // namespace host
