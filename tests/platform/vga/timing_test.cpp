@@ -1,23 +1,208 @@
+// Frame timing derived from the registers: lines, refresh rate, retrace and
+// blanking, the input status bits, polling waits and the start-address latch.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 #include "tests/platform/vga/vga_fixture.h"
 
 namespace vga_test {
 namespace {
 
-TEST(Smoke, Mode13hFrame) {
+struct ModeTiming {
+  const char* name;
+  std::function<void(VgaMachine&)> set;
+  int lines;
+  double hz;
+  int retrace_first, retrace_last;
+  int blank_first, blank_last;
+  int visible_lines;
+  int width;
+};
+void PrintTo(const ModeTiming& m, std::ostream* os) { *os << m.name; }
+
+// What the beam does on every line of one frame, seen from outside.
+struct FrameProfile {
+  int lines = 0;
+  int retrace_first = -1, retrace_last = -1;
+  int blank_first = -1, blank_last = -1;
+};
+
+void run_to_next_line(VgaMachine& pc) { pc.m.run_until(pc.vga.next_event()); }
+
+FrameProfile profile_one_frame(VgaMachine& pc) {
+  while (pc.vga.current_line() != 0) run_to_next_line(pc);
+  FrameProfile p;
+  do {
+    int line = pc.vga.current_line();
+    if (pc.vga.in_vertical_retrace()) {
+      if (p.retrace_first < 0) p.retrace_first = line;
+      p.retrace_last = line;
+    }
+    if (pc.vga.in_vertical_blank()) {
+      if (p.blank_first < 0) p.blank_first = line;
+      p.blank_last = line;
+    }
+    ++p.lines;
+    run_to_next_line(pc);
+  } while (pc.vga.current_line() != 0);
+  return p;
+}
+
+class ModeTimingTest : public ::testing::TestWithParam<ModeTiming> {};
+
+TEST_P(ModeTimingTest, LinesRefreshRetraceBlankingAndVisibleArea) {
+  const ModeTiming& want = GetParam();
+  VgaMachine pc;
+  want.set(pc);
+  pc.next_frame();  // a whole frame in the new mode
+  pc.next_frame();
+  FrameProfile p = profile_one_frame(pc);
+  EXPECT_EQ(p.lines, want.lines);
+  EXPECT_EQ(p.retrace_first, want.retrace_first);
+  EXPECT_EQ(p.retrace_last, want.retrace_last);
+  EXPECT_EQ(p.blank_first, want.blank_first);
+  EXPECT_EQ(p.blank_last, want.blank_last);
+
+  pc.next_frame();
+  pc::FrameImage first = pc.sink.last;
+  pc.next_frame();
+  // The period is exact to the picosecond; frame starts are whole picoseconds.
+  EXPECT_NEAR(static_cast<double>(pc.sink.last.display_time - first.display_time),
+              static_cast<double>(first.frame_period), 1.0);
+  EXPECT_NEAR(pc.sink.last.refresh_hz(), want.hz, 0.0005);
+  EXPECT_EQ(pc.sink.last.height, want.visible_lines);
+  EXPECT_EQ(pc.sink.last.width, want.width);
+  EXPECT_EQ(pc.sink.last.number, first.number + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModeTimingTest,
+    ::testing::Values(
+        // 800 dots at 25.175 MHz, vertical total 1BFh.
+        ModeTiming{"mode_13h", [](VgaMachine& pc) { pc.set_mode(0x13); }, 449, 70.0863, 412, 413, 406, 440, 400, 320},
+        // 400 dots at half the 25 MHz clock: the same lines, 40 characters of 8 pixels.
+        ModeTiming{"mode_0dh", [](VgaMachine& pc) { pc.set_mode(0x0D); }, 449, 70.0863, 412, 413, 406, 440, 400, 320},
+        // 900 dots at 28.322 MHz, 80 characters of 9 dots.
+        ModeTiming{"mode_03h", [](VgaMachine& pc) { pc.set_mode(0x03); }, 449, 70.0868, 412, 413, 406, 440, 400, 720},
+        // Vertical total 240h; display end 1FFh cut by the blank start at 1E7h.
+        ModeTiming{"mode_320x162", set_mode_320x162, 578, 54.4446, 511, 525, 487, 560, 487, 320},
+        // Vertical total 20Dh; 64 characters displayed.
+        ModeTiming{"mode_256x240", set_mode_256x240, 527, 59.7127, 490, 491, 487, 517, 480, 256},
+        ModeTiming{"mode_320x240", set_mode_320x240, 578, 54.4446, 511, 525, 487, 546, 487, 320}),
+    [](const ::testing::TestParamInfo<ModeTiming>& info) { return std::string(info.param.name); });
+
+TEST(FrameTiming, FramesFollowTheExactDotClockWithoutDrift) {
   VgaMachine pc;
   pc.set_mode(0x13);
-  pc.m.write8(0xA000, 5, 4);
+  // 449 lines of 800 dots at 25.175 MHz: frame n starts at (n - 1) * 359,200 dots.
+  for (int i = 0; i < 1000; ++i) pc.next_frame();
+  for (std::uint64_t n : {pc.sink.last.number}) {
+    unsigned __int128 dots = static_cast<unsigned __int128>(n - 1) * 449 * 800;
+    EXPECT_EQ(pc.sink.last.display_time, static_cast<pc::Picos>(dots * pc::kPicosPerSecond / 25'175'000));
+  }
+}
+
+TEST(FrameTiming, ClockAndCharacterWidthSetTheLineLength) {
+  // Mode 13h's 100 characters: 8 dots at 25.175 MHz, 9 dots, 28.322 MHz, and the clock halved.
+  struct Case {
+    std::uint8_t misc, clocking;
+    double line_us;
+  };
+  for (Case c : {Case{0x63, 0x01, 31.7776}, Case{0x63, 0x00, 35.7498}, Case{0x67, 0x01, 28.2466},
+                 Case{0x63, 0x09, 63.5551}}) {
+    VgaMachine pc;
+    pc.set_mode(0x13);
+    pc.m.out8(0x3C2, c.misc);
+    pc.write_indexed(0x3C4, {{0x01, c.clocking}});
+    pc.next_frame();
+    pc.next_frame();
+    double line_us = static_cast<double>(pc.sink.last.frame_period) / 449 / 1e6;
+    EXPECT_NEAR(line_us, c.line_us, 0.0001) << "misc " << int(c.misc) << " clocking " << int(c.clocking);
+  }
+}
+
+TEST(RetraceWait, ReturnsAtTheStartOfTheRetraceLine) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
   pc.next_frame();
+  pc.wait_retrace_start();
+  EXPECT_EQ(pc.vga.current_line(), 412);
+  EXPECT_EQ(pc.m.now(), pc.vga.line_start() + pc::kPortAccessCost);  // the read that saw the bit
+  EXPECT_EQ(pc.m.in8(0x3DA) & 0x08, 0x08);
+}
+
+TEST(RetraceWait, CalledDuringARetraceWaitsForTheNextOne) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.wait_retrace_start();
+  pc::Picos first = pc.vga.line_start();
+  pc.wait_retrace_start();  // still line 412: this one must wait a whole frame
+  EXPECT_EQ(pc.vga.current_line(), 412);
+  EXPECT_EQ(pc.vga.line_start() - first, pc.vga.frame_period());
+}
+
+TEST(RetraceWait, EndOfRetraceIsTheLineWhoseLowBitsMatchTheEndRegister) {
+  VgaMachine pc;
+  set_mode_320x162(pc);
+  pc.wait_retrace_start();
+  EXPECT_EQ(pc.vga.current_line(), 511);
+  pc.m.wait_port(0x3DA, 0x08, 0x00);
+  EXPECT_EQ(pc.vga.current_line(), 526);  // 20Eh: low 4 bits Eh
+}
+
+TEST(RetraceWait, ARetraceThatNeverComesIsAMachineFault) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  // Retrace start 3FFh, far beyond the vertical total of 1BFh.
+  pc.write_indexed(0x3D4, {{0x11, 0x0E}, {0x07, 0x9F}, {0x10, 0xFF}});
   pc.next_frame();
-  EXPECT_EQ(pc.sink.last.width, 320);
-  EXPECT_EQ(pc.sink.last.height, 400);
-  EXPECT_EQ(pc.sink.pixel(5, 0), rgb6(42, 0, 0));
-  EXPECT_EQ(pc.sink.pixel(5, 1), rgb6(42, 0, 0));
-  EXPECT_EQ(pc.sink.pixel(5, 2), 0u);
-  EXPECT_EQ(pc.sink.pixel(4, 0), 0u);
-  EXPECT_NEAR(pc.sink.last.refresh_hz(), 70.086, 0.001);
+  EXPECT_THROW(pc.m.wait_port(0x3DA, 0x08, 0x08), pc::MachineFault);
+  // Waiting for the end of the last retrace still works: it is over.
+  EXPECT_NO_THROW(pc.m.wait_port(0x3DA, 0x08, 0x00));
+}
+
+TEST(InputStatus, DisplayDisabledBitFollowsTheBeamAcrossLinesAndFrames) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.wait_retrace_start();
+  // Below the display end the bit stays set until the next frame's first line.
+  pc.m.wait_port(0x3DA, 0x01, 0x00);
+  EXPECT_EQ(pc.vga.current_line(), 0);
+  pc::Picos line = pc.vga.line_start();
+  EXPECT_EQ(pc.m.now(), line + pc::kPortAccessCost);
+  // In the display it is clear up to the horizontal display end (80 of 100
+  // characters) and set for the rest of the line.
+  pc.m.wait_port(0x3DA, 0x01, 0x01);
+  pc::Picos period = pc.vga.frame_period() / 449;
+  EXPECT_EQ(pc.vga.current_line(), 0);
+  EXPECT_EQ(pc.m.now() - pc::kPortAccessCost - line, period * 80 / 100);
+  pc.m.wait_port(0x3DA, 0x01, 0x00);
+  EXPECT_EQ(pc.vga.current_line(), 1);
+  EXPECT_EQ(pc.m.now(), pc.vga.line_start() + pc::kPortAccessCost);
+  EXPECT_EQ(pc.m.in8(0x3DA) & 0x09, 0x00);
+}
+
+TEST(StartAddress, IsLatchedAtTheRetraceStartAndUsedFromTheNextFrame) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.next_frame();
+  pc.m.run_until(pc.m.now() + 2'000'000'000);  // some lines into the display
+  ASSERT_LT(pc.vga.current_line(), 400);
+  pc.write_indexed(0x3D4, {{0x0C, 0x12}, {0x0D, 0x34}});
+  pc.next_frame();
+  EXPECT_EQ(pc.sink.last.start_address, 0u) << "the frame on display when the start was written";
+  pc.next_frame();
+  EXPECT_EQ(pc.sink.last.start_address, 0x1234u);
+
+  // Written just after the retrace started: too late for the next frame.
+  pc.wait_retrace_start();
+  pc.write_indexed(0x3D4, {{0x0C, 0x00}, {0x0D, 0x50}});
+  pc.next_frame();
+  EXPECT_EQ(pc.sink.last.start_address, 0x1234u);
+  pc.next_frame();
+  EXPECT_EQ(pc.sink.last.start_address, 0x0050u);
 }
 
 }  // namespace
