@@ -18,6 +18,7 @@ class EraseSpanList {
   struct Record {
     std::uint16_t offset;
     std::uint16_t count;
+    friend constexpr bool operator==(Record, Record) = default;
   };
 
   EraseSpanList() { words_.fill(0xFFFF); }

@@ -1,0 +1,21 @@
+#include "frame/demo/demo_main.h"
+#include "frame/programs.h"
+#include "parts/showone/star_twister/star_twister.h"
+
+namespace {
+
+// The parts in calling order; the others join the list as they are built.
+constexpr demo_frame::PartEntry kParts[] = {
+    {"run_star_twister", &run_star_twister},
+};
+
+constexpr demo_frame::ProgramConstants kShowOne{
+    .memory_paragraphs = 0x6400,  // 409,600 bytes
+    .module_name = "jx_torvi.s3m",
+    .card_port = 0x220,
+    .parts = kParts,
+};
+
+}  // namespace
+
+void showone_main(pc::Pc& pc) { demo_frame::demo_main(pc, kShowOne); }
