@@ -68,6 +68,7 @@ class Player {
   pc::FarPtr timer_handler() const { return timer_handler_; }
   pc::FarPtr volume_handler() const { return volume_handler_; }
   std::uint64_t interrupts() const { return interrupts_; }
+  std::uint64_t ticks() const { return ticks_; }
   std::uint64_t rows_read() const { return rows_read_; }
 
   // --- listening aids for tools (not used by the programs) ---
@@ -162,6 +163,7 @@ class Player {
 
   std::uint16_t muted_channels_ = 0;
   std::uint64_t interrupts_ = 0;
+  std::uint64_t ticks_ = 0;
   std::uint64_t rows_read_ = 0;
   std::function<void(const Player&, bool)> observer_;
 };

@@ -23,6 +23,7 @@ void Player::timer_interrupt() {
   std::uint32_t low = (acc & 0xFFFF) + (song_.tick_step & 0xFFFF) + (high >> 16);
   song_.tick_accumulator = ((high & 0xFFFF) << 16) | (low & 0xFFFF);
   bool tick = (low >> 16) != 0;
+  if (tick) ++ticks_;
   if (!tick) {
     update_voices();
   } else if (--song_.tick_countdown != 0) {
