@@ -91,6 +91,7 @@ void Gf1::out8(std::uint16_t port, std::uint8_t value) {
   const std::uint8_t reg = register_select_;
   switch (static_cast<std::uint16_t>(port - base_)) {
     case port::kMixControl:
+      if (register_log_) log_write("mix control ", -1, 0, value, false);
       mix_control_ = value;
       break;
     case port::kVoiceSelect:

@@ -2,6 +2,8 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/machine.h"
@@ -35,6 +37,9 @@ class Gf1 : public IoDevice {
   // Mixes the output up to the machine's clock and hands everything mixed so
   // far to the sink.
   void catch_up();
+  // When set, every register and mix-control write is logged as one line
+  // with its moment, e.g. "1234.567890 us gf1 voice 3 01h := 00C2h".
+  void set_register_log(std::function<void(const std::string&)> log) { register_log_ = std::move(log); }
 
   std::uint8_t in8(std::uint16_t port) override;
   void out8(std::uint16_t port, std::uint8_t value) override;
@@ -70,6 +75,7 @@ class Gf1 : public IoDevice {
   gf1::Voice& selected_voice() { return voices_[voice_select_ & 31]; }
   const gf1::Voice& selected_voice() const { return voices_[voice_select_ & 31]; }
   void report_unknown(std::uint8_t reg, const char* what);
+  void log_write(const char* what, int voice, std::uint8_t reg, std::uint16_t value, bool wide);
 
   Machine& machine_;
   std::uint16_t base_;
@@ -96,6 +102,7 @@ class Gf1 : public IoDevice {
   bool dma_irq_pending_ = false;
   bool sampling_irq_pending_ = false;
   std::bitset<256> unknown_reported_;
+  std::function<void(const std::string&)> register_log_;
 
   // Output.
   gf1::VoiceMixer mixer_;

@@ -95,6 +95,7 @@ std::uint8_t Gf1::read_register8(std::uint8_t reg) {
 }
 
 void Gf1::write_register(std::uint8_t reg, std::uint16_t value) {
+  if (register_log_) log_write("", reg <= reg::kRampControl ? voice_select_ & 31 : -1, reg, value, is_wide(reg));
   if (reg <= reg::kRampControl) {
     write_voice_register(selected_voice(), reg, value);
   } else if (reg == reg::kActiveVoices) {
@@ -243,6 +244,18 @@ std::uint8_t Gf1::irq_status() const {
     if (v.ramp_control & control::kIrqPending) status |= irq_status::kRamp;
   }
   return status;
+}
+
+void Gf1::log_write(const char* what, int voice, std::uint8_t reg, std::uint16_t value, bool wide) {
+  const Picos t = machine_.now();
+  char line[96];
+  const auto us = static_cast<unsigned long long>(t / kPicosPerMicro);
+  const auto frac = static_cast<unsigned long long>(t % kPicosPerMicro);
+  int n = std::snprintf(line, sizeof line, "%llu.%06llu us gf1 %s", us, frac, what);
+  if (voice >= 0) n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "voice %d ", voice);
+  if (*what == '\0') n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), "%02Xh ", reg);
+  std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), wide ? ":= %04Xh" : ":= %02Xh", value);
+  register_log_(line);
 }
 
 void Gf1::report_unknown(std::uint8_t reg, const char* what) {

@@ -217,5 +217,21 @@ TEST(Gf1Registers, UnknownRegistersReportThemselvesOnce) {
   EXPECT_EQ(lines[1], "gf1 unknown register 70h read");
 }
 
+TEST(Gf1Registers, WritesCanBeLoggedWithTheirMoment) {
+  Card c;
+  std::vector<std::string> lines;
+  c.gf1.set_register_log([&](const std::string& l) { lines.push_back(l); });
+  c.drive.select_voice(3);
+  c.drive.write16(0x01, 0x00C2);  // the data port is written at 2 us
+  c.drive.write8(0x4C, 0x07);
+  c.drive.mix_control(0x01);
+  const std::vector<std::string> expected = {
+      "2.000000 us gf1 voice 3 01h := 00C2h",
+      "4.000000 us gf1 4Ch := 07h",
+      "5.000000 us gf1 mix control := 01h",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
 }  // namespace
 }  // namespace pc
