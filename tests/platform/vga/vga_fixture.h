@@ -26,7 +26,7 @@ class LastFrameSink : public pc::FrameSink {
 };
 
 // 6-bit DAC components as the packed 8-bit RGB the frames carry.
-inline std::uint32_t rgb6(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+constexpr std::uint32_t rgb6(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   auto c = [](std::uint8_t v) { return std::uint32_t((v << 2) | (v >> 4)); };
   return c(r) | (c(g) << 8) | (c(b) << 16);
 }

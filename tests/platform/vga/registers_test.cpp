@@ -1,0 +1,107 @@
+// The register files through their ports.
+#include <gtest/gtest.h>
+
+#include "tests/platform/vga/vga_fixture.h"
+
+namespace vga_test {
+namespace {
+
+TEST(Crtc, RegistersReadBackAndBit7Of11hProtects00To07ExceptLineCompareBit8) {
+  VgaMachine pc;
+  pc.set_mode(0x13);  // 11h = 8Eh: protected
+  pc.write_indexed(0x3D4, {{0x00, 0x12}, {0x06, 0x34}, {0x07, 0xE0}, {0x13, 0x56}});
+  EXPECT_EQ(pc.read_indexed(0x3D4, 0x00), 0x5F);
+  EXPECT_EQ(pc.read_indexed(0x3D4, 0x06), 0xBF);
+  EXPECT_EQ(pc.read_indexed(0x3D4, 0x07), 0x0F) << "1Fh with only bit 4 taken from E0h";
+  EXPECT_EQ(pc.read_indexed(0x3D4, 0x13), 0x56) << "registers above 07h are never protected";
+  EXPECT_EQ(pc.m.in8(0x3D4), 0x13) << "the index reads back";
+
+  pc.write_indexed(0x3D4, {{0x11, 0x0E}, {0x00, 0x12}, {0x07, 0xE0}});
+  EXPECT_EQ(pc.read_indexed(0x3D4, 0x00), 0x12);
+  EXPECT_EQ(pc.read_indexed(0x3D4, 0x07), 0xE0);
+  EXPECT_EQ(pc.vga.crtc().line_compare(), 0x2FF) << "bit 8 from 07h, bit 9 from 09h (41h)";
+}
+
+TEST(Crtc, FollowsTheMiscellaneousOutputColourAddressing) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.m.out8(0x3C2, 0x62);  // monochrome addressing: CRTC at 3B4h/3B5h, status at 3BAh
+  EXPECT_EQ(pc.m.in8(0x3CC), 0x62);
+  EXPECT_EQ(pc.read_indexed(0x3B4, 0x13), 0x28);
+  EXPECT_EQ(pc.m.in8(0x3D5), 0xFF);
+  EXPECT_NO_THROW(pc.m.wait_port(0x3BA, 0x08, 0x08));
+  EXPECT_EQ(pc.m.in8(0x3DA), 0xFF) << "nothing answers at 3DAh now";
+  EXPECT_THROW(pc.m.wait_port(0x3DA, 0x08, 0x00), pc::MachineFault);
+  pc.m.out8(0x3C2, 0x63);
+  EXPECT_EQ(pc.read_indexed(0x3D4, 0x13), 0x28);
+}
+
+TEST(AttributeController, OnePortWithAFlipFlopThatStatusReadsReset) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.m.in8(0x3DA);
+  pc.m.out8(0x3C0, 0x31);  // index 11h, palette source on
+  EXPECT_EQ(pc.m.in8(0x3C0), 0x31);
+  pc.m.out8(0x3C0, 0x05);  // data
+  EXPECT_EQ(pc.m.in8(0x3C1), 0x05);
+  pc.m.out8(0x3C0, 0x32);  // the flip-flop is back at the index
+  pc.m.out8(0x3C0, 0x0A);
+  EXPECT_EQ(pc.vga.attribute().overscan(), 0x05);
+  EXPECT_EQ(pc.vga.attribute().plane_enable(), 0x0A);
+
+  pc.m.out8(0x3C0, 0x33);  // an index; then a status read cancels the data step
+  pc.m.in8(0x3DA);
+  pc.m.out8(0x3C0, 0x34);
+  pc.m.out8(0x3C0, 0x0C);
+  EXPECT_EQ(pc.vga.attribute().colour_select(), 0x0C);
+  EXPECT_EQ(pc.vga.attribute().pel_panning(), 0x00) << "34h was taken as an index, not as data for 13h";
+  EXPECT_TRUE(pc.vga.attribute().palette_source);
+}
+
+TEST(Dac, WriteIndexMovesOnEveryThirdByteWrapsAndKeepsSixBits) {
+  VgaMachine pc;
+  pc.m.out8(0x3C8, 0xFE);
+  const std::uint8_t bytes[] = {1, 2, 3, 4, 5, 6, 0xFF, 0x80, 0x41};
+  for (std::uint8_t b : bytes) pc.m.out8(0x3C9, b);
+  EXPECT_EQ(pc.m.in8(0x3C8), 0x01) << "FEh, FFh, then 00h were written";
+  pc.m.out8(0x3C7, 0xFE);
+  EXPECT_EQ(pc.m.in8(0x3C7), 0x03);
+  const std::uint8_t want[] = {1, 2, 3, 4, 5, 6, 0x3F, 0x00, 0x01};
+  for (std::uint8_t w : want) EXPECT_EQ(pc.m.in8(0x3C9), w);
+  EXPECT_EQ(pc.vga.dac().colour(0), (std::array<std::uint8_t, 3>{0x3F, 0x00, 0x01}));
+  EXPECT_EQ(pc.m.in8(0x3C9), pc.vga.dac().colour(1)[0]) << "the read index went on to colour 1";
+}
+
+TEST(Dac, AColourChangesWithItsThirdComponentAndAnUploadResumesWhereItStopped) {
+  VgaMachine pc;
+  pc.m.out8(0x3C8, 0x10);
+  pc.m.out8(0x3C9, 10);
+  pc.m.out8(0x3C9, 20);
+  EXPECT_NE(pc.vga.dac().colour(0x10), (std::array<std::uint8_t, 3>{10, 20, 0}));
+  pc.m.out8(0x3C9, 30);
+  EXPECT_EQ(pc.vga.dac().colour(0x10), (std::array<std::uint8_t, 3>{10, 20, 30}));
+  // Another port touched in between (as an interrupt would) does not disturb the DAC.
+  pc.m.out8(0x3C9, 1);
+  pc.m.in8(0x3DA);
+  pc.write_indexed(0x3C4, {{0x02, 0x0F}});
+  pc.m.out8(0x3C9, 2);
+  pc.m.out8(0x3C9, 3);
+  EXPECT_EQ(pc.vga.dac().colour(0x11), (std::array<std::uint8_t, 3>{1, 2, 3}));
+}
+
+TEST(IndexedRegisters, IndicesReadBackAndMissingRegistersReadFF) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.m.out8(0x3C4, 0x02);
+  EXPECT_EQ(pc.m.in8(0x3C4), 0x02);
+  EXPECT_EQ(pc.m.in8(0x3C5), 0x0F);
+  EXPECT_EQ(pc.read_indexed(0x3C4, 0x07), 0xFF);
+  EXPECT_EQ(pc.read_indexed(0x3CE, 0x05), 0x40);
+  EXPECT_EQ(pc.read_indexed(0x3CE, 0x0C), 0xFF);
+  EXPECT_EQ(pc.read_indexed(0x3D4, 0x30), 0xFF);
+  pc.write_indexed(0x3CE, {{0x0C, 0x12}});  // goes nowhere, harms nothing
+  EXPECT_EQ(pc.read_indexed(0x3CE, 0x08), 0xFF);
+}
+
+}  // namespace
+}  // namespace vga_test

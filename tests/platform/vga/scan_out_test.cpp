@@ -1,0 +1,249 @@
+// The scan-out: how memory and registers become the pixels of a frame.
+#include <gtest/gtest.h>
+
+#include "platform/bios/text_font.h"
+#include "tests/platform/vga/vga_fixture.h"
+
+namespace vga_test {
+namespace {
+
+const std::uint32_t kRed = rgb6(63, 0, 0);
+
+void put_unchained(VgaMachine& pc, int stride, int page, int x, int y, std::uint8_t colour) {
+  pc.write_indexed(0x3C4, {{0x02, static_cast<std::uint8_t>(1 << (x & 3))}});
+  pc.m.write8(0xA000, static_cast<std::uint16_t>(page + y * stride + x / 4), colour);
+}
+
+void fill_unchained_row(VgaMachine& pc, int stride, int page, int y, std::uint8_t colour) {
+  pc.write_indexed(0x3C4, {{0x02, 0x0F}});
+  for (int b = 0; b < stride; ++b) pc.m.write8(0xA000, static_cast<std::uint16_t>(page + y * stride + b), colour);
+}
+
+void set_start(VgaMachine& pc, std::uint16_t start) {
+  pc.write_indexed(0x3D4, {{0x0C, static_cast<std::uint8_t>(start >> 8)}, {0x0D, static_cast<std::uint8_t>(start)}});
+}
+
+// Runs until a frame has been delivered that began after everything written so far.
+void show(VgaMachine& pc) {
+  pc.next_frame();
+  pc.next_frame();
+}
+
+TEST(ScanOut, ChainedPixelsInDoublewordModeTwoLinesPerRow) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.set_colour(7, 63, 0, 0);
+  pc.m.write8(0xA000, 199 * 320 + 319, 7);
+  pc.m.write8(0xA000, 1 * 320 + 6, 7);
+  show(pc);
+  EXPECT_EQ(pc.sink.pixel(319, 398), kRed);
+  EXPECT_EQ(pc.sink.pixel(319, 399), kRed);
+  EXPECT_EQ(pc.sink.pixel(6, 2), kRed);
+  EXPECT_EQ(pc.sink.pixel(6, 3), kRed);
+  EXPECT_EQ(pc.sink.pixel(6, 1), 0u);
+  EXPECT_EQ(pc.sink.pixel(5, 2), 0u);
+  // Start address 80: the display begins one row (80 doublewords) further on.
+  set_start(pc, 80);
+  show(pc);
+  EXPECT_EQ(pc.sink.pixel(6, 0), kRed);
+  EXPECT_EQ(pc.sink.last.start_address, 80u);
+}
+
+TEST(ScanOut, UnchainedByteModeWithLineCompareRestartingAtAddressZero) {
+  VgaMachine pc;
+  set_mode_320x240(pc);
+  pc.set_colour(1, 63, 0, 0);
+  pc.set_colour(2, 0, 63, 0);
+  pc.set_colour(3, 0, 0, 63);
+  pc.set_colour(4, 63, 63, 63);
+  const int page1 = 0x5140;
+  fill_unchained_row(pc, 80, page1, 0, 1);
+  fill_unchained_row(pc, 80, page1, 240, 3);  // the row the line compare line itself shows
+  fill_unchained_row(pc, 80, 0, 0, 2);        // what the lines after it show
+  put_unchained(pc, 80, page1, 317, 10, 4);
+  set_start(pc, page1);
+  show(pc);
+  EXPECT_EQ(pc.sink.last.height, 487);
+  EXPECT_EQ(pc.sink.pixel(0, 0), rgb6(63, 0, 0));
+  EXPECT_EQ(pc.sink.pixel(319, 1), rgb6(63, 0, 0));
+  EXPECT_EQ(pc.sink.pixel(317, 20), rgb6(63, 63, 63));
+  EXPECT_EQ(pc.sink.pixel(317, 21), rgb6(63, 63, 63));
+  EXPECT_EQ(pc.sink.pixel(316, 20), 0u);
+  EXPECT_EQ(pc.sink.pixel(5, 480), rgb6(0, 0, 63)) << "the line compare line shows normally";
+  EXPECT_EQ(pc.sink.pixel(5, 481), rgb6(0, 63, 0)) << "the next line starts at address 0, row scan 0";
+  EXPECT_EQ(pc.sink.pixel(5, 482), rgb6(0, 63, 0));
+  EXPECT_EQ(pc.sink.pixel(5, 483), 0u);
+}
+
+TEST(ScanOut, OffsetZeroRepeatsOneRowOnEveryLine) {
+  VgaMachine pc;
+  set_mode_256x240(pc);
+  pc.write_indexed(0x3D4, {{0x13, 0x00}});
+  pc.set_colour(1, 63, 0, 0);
+  for (int x = 0; x < 256; ++x) put_unchained(pc, 64, 0, x, 0, static_cast<std::uint8_t>(x & 1 ? 1 : 0));
+  fill_unchained_row(pc, 64, 0, 1, 1);
+  show(pc);
+  ASSERT_EQ(pc.sink.last.width, 256);
+  for (int y : {0, 1, 2, 3, 240, 479}) {
+    EXPECT_EQ(pc.sink.pixel(0, y), 0u) << "line " << y;
+    EXPECT_EQ(pc.sink.pixel(255, y), rgb6(63, 0, 0)) << "line " << y;
+  }
+}
+
+TEST(ScanOut, MaximumScanLineShowsEachRowOnThreeLines) {
+  VgaMachine pc;
+  set_mode_320x162(pc);
+  pc.set_colour(5, 0, 63, 0);
+  fill_unchained_row(pc, 80, 0, 1, 5);
+  fill_unchained_row(pc, 80, 0, 162, 5);
+  show(pc);
+  for (int y = 0; y < 7; ++y) EXPECT_EQ(pc.sink.pixel(100, y), (y >= 3 && y < 6) ? rgb6(0, 63, 0) : 0u) << y;
+  EXPECT_EQ(pc.sink.pixel(100, 486), rgb6(0, 63, 0)) << "the last visible line is row 162's first";
+}
+
+TEST(ScanOut, PlanarSixteenColoursThroughPlaneEnableAndAttributePalette) {
+  VgaMachine pc;
+  pc.set_mode(0x0D);
+  // Pixel 0 of row 1 has value 9 (planes 0 and 3), pixel 1 value 6 (planes 1 and 2).
+  pc.vga.set_plane_byte(0, 40, 0x80);
+  pc.vga.set_plane_byte(3, 40, 0x80);
+  pc.vga.set_plane_byte(1, 40, 0x40);
+  pc.vga.set_plane_byte(2, 40, 0x40);
+  show(pc);
+  // Double scan: row 1 on lines 2 and 3. Value 9 -> palette 11h -> bright blue; 6 -> brown.
+  EXPECT_EQ(pc.sink.pixel(0, 2), rgb6(21, 21, 63));
+  EXPECT_EQ(pc.sink.pixel(0, 3), rgb6(21, 21, 63));
+  EXPECT_EQ(pc.sink.pixel(1, 3), rgb6(42, 21, 0));
+  EXPECT_EQ(pc.sink.pixel(0, 1), 0u);
+  EXPECT_EQ(pc.sink.pixel(0, 4), 0u);
+
+  struct Case {
+    const char* name;
+    std::uint8_t index, value;
+    std::uint32_t pixel0;
+  };
+  // Each changes one attribute register (the rest as the BIOS set them).
+  const Case cases[] = {
+      {"plane enable without plane 3", 0x12, 0x07, rgb6(0, 0, 42)},          // 9 & 7 = 1
+      {"palette entry 9", 0x09, 0x04, rgb6(42, 0, 0)},                       // DAC 04h
+      {"colour select bits 3-2", 0x14, 0x04, 0},                             // DAC 51h: black in mode 0Dh
+  };
+  for (const Case& c : cases) {
+    VgaMachine pc2;
+    pc2.set_mode(0x0D);
+    pc2.vga.set_plane_byte(0, 40, 0x80);
+    pc2.vga.set_plane_byte(3, 40, 0x80);
+    pc2.m.in8(0x3DA);
+    pc2.m.out8(0x3C0, static_cast<std::uint8_t>(0x20 | c.index));
+    pc2.m.out8(0x3C0, c.value);
+    show(pc2);
+    EXPECT_EQ(pc2.sink.pixel(0, 2), c.pixel0) << c.name;
+  }
+  // Palette bits 5-4 from the colour select (10h bit 7): entry 9 = 11h -> 01h | 30h = 31h.
+  VgaMachine pc3;
+  pc3.set_mode(0x0D);
+  pc3.vga.set_plane_byte(0, 40, 0x80);
+  pc3.vga.set_plane_byte(3, 40, 0x80);
+  pc3.set_colour(0x31, 1, 2, 3);
+  pc3.m.in8(0x3DA);
+  for (auto [index, value] : {std::pair<std::uint8_t, std::uint8_t>{0x34, 0x03}, {0x30, 0x81}}) {
+    pc3.m.out8(0x3C0, index);
+    pc3.m.out8(0x3C0, value);
+  }
+  show(pc3);
+  EXPECT_EQ(pc3.sink.pixel(0, 2), rgb6(1, 2, 3));
+}
+
+TEST(ScanOut, TextModeCharactersAttributesAndFont) {
+  VgaMachine pc;  // mode 03h from power-on
+  pc.m.write16(0xB800, 0, 0x1E41);             // 'A', yellow on blue, top left
+  pc.m.write16(0xB800, 160 + 2 * 79, 0x4FC4);  // a line-drawing character, white on red, row 1 right
+  show(pc);
+  ASSERT_EQ(pc.sink.last.width, 720);
+  std::uint32_t yellow = rgb6(63, 63, 21), blue = rgb6(0, 0, 42);
+  const std::uint8_t* glyph = pc::bios::text_glyph('A');
+  int lit = 0;
+  for (int row = 0; row < 16; ++row) {
+    for (int dot = 0; dot < 8; ++dot) {
+      bool on = (glyph[row] >> (7 - dot)) & 1;
+      lit += on;
+      EXPECT_EQ(pc.sink.pixel(dot, row), on ? yellow : blue) << "dot " << dot << " row " << row;
+    }
+    EXPECT_EQ(pc.sink.pixel(8, row), blue) << "the ninth dot is background";
+  }
+  EXPECT_GT(lit, 10) << "the BIOS font has a real 'A'";
+  EXPECT_EQ(pc.sink.pixel(9, 5), 0u) << "the next cell: a space on black";
+  // C4h is a horizontal line: its ninth dot repeats the eighth (line graphics on).
+  std::uint32_t white = rgb6(63, 63, 63);
+  EXPECT_EQ(pc.sink.pixel(79 * 9 + 7, 16 + 7), white);
+  EXPECT_EQ(pc.sink.pixel(79 * 9 + 8, 16 + 7), white);
+  EXPECT_EQ(pc.sink.pixel(79 * 9 + 8, 16 + 2), rgb6(42, 0, 0));
+}
+
+TEST(ScanOut, PelMaskBorderPaletteSourceAndScreenOff) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.set_colour(0x1F, 63, 0, 0);
+  pc.set_colour(0x0F, 0, 63, 0);
+  pc.set_colour(0x22, 0, 0, 63);
+  pc.m.write8(0xA000, 0, 0x1F);
+  pc.m.in8(0x3DA);
+  pc.m.out8(0x3C0, 0x31);  // overscan, the palette staying on
+  pc.m.out8(0x3C0, 0x22);
+  pc.m.out8(0x3C6, 0x0F);
+  show(pc);
+  EXPECT_EQ(pc.sink.pixel(0, 0), rgb6(0, 63, 0)) << "1Fh AND pel mask 0Fh";
+  EXPECT_EQ((std::array<std::uint8_t, 3>{pc.sink.last.border[0], pc.sink.last.border[1], pc.sink.last.border[2]}),
+            (std::array<std::uint8_t, 3>{0, 0, 255}));
+
+  pc.m.in8(0x3DA);
+  pc.m.out8(0x3C0, 0x11);  // palette address source off: only the overscan colour shows
+  show(pc);
+  EXPECT_EQ(pc.sink.pixel(0, 0), rgb6(0, 0, 63));
+  EXPECT_EQ(pc.sink.pixel(319, 399), rgb6(0, 0, 63));
+
+  pc.m.out8(0x3C0, 0x00);  // back to the index state after the data byte
+  pc.m.out8(0x3C0, 0x20);
+  pc.write_indexed(0x3C4, {{0x01, 0x21}});  // screen off
+  show(pc);
+  EXPECT_EQ(pc.sink.pixel(0, 0), 0u);
+  pc.write_indexed(0x3C4, {{0x01, 0x01}});
+  show(pc);
+  EXPECT_EQ(pc.sink.pixel(0, 0), rgb6(0, 63, 0));
+}
+
+TEST(ScanOut, EachLineShowsTheStateWhenTheBeamReachedIt) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.next_frame();
+  // Change colour 0 part-way through line 100, and write a pixel into row 60
+  // (lines 120-121) while the beam is on line 100.
+  while (pc.vga.current_line() != 100) pc.m.run_until(pc.vga.next_event());
+  pc.m.run_until(pc.m.now() + 5'000'000);
+  pc.set_colour(0, 63, 0, 0);
+  pc.m.write8(0xA000, 60 * 320 + 10, 15);
+  pc.m.write8(0xA000, 10 * 320 + 10, 15);  // row 10 is long gone
+  pc.next_frame();
+  EXPECT_EQ(pc.sink.pixel(0, 100), 0u);
+  EXPECT_EQ(pc.sink.pixel(0, 101), rgb6(63, 0, 0));
+  EXPECT_EQ(pc.sink.pixel(10, 120), rgb6(63, 63, 63));
+  EXPECT_EQ(pc.sink.pixel(10, 20), 0u);
+  pc.next_frame();
+  EXPECT_EQ(pc.sink.pixel(10, 20), rgb6(63, 63, 63));
+  EXPECT_EQ(pc.sink.pixel(0, 0), rgb6(63, 0, 0));
+}
+
+TEST(ScanOut, FramesAreNumberedFromOneAndStampedWithTheirFirstLine) {
+  VgaMachine pc;
+  pc.next_frame();
+  EXPECT_EQ(pc.sink.last.number, 1u);
+  EXPECT_EQ(pc.sink.last.display_time, 0u);
+  EXPECT_EQ(pc.sink.count, 1);
+  EXPECT_EQ(pc.sink.last.rgb.size(), 720u * 400 * 3);
+  pc.next_frame();
+  EXPECT_EQ(pc.sink.last.number, 2u);
+  EXPECT_EQ(pc.sink.last.display_time, pc.sink.last.frame_period);
+}
+
+}  // namespace
+}  // namespace vga_test
