@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -178,6 +179,7 @@ TempDir::TempDir(const std::string& name) {
 }
 
 TempDir::~TempDir() {
+  if (std::getenv("HOST_TEST_KEEP")) return;  // to look at what a test wrote
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

@@ -36,7 +36,8 @@ struct Png {
 Png read_png(const std::filesystem::path& path);
 Png decode_png(const std::vector<std::uint8_t>& bytes);
 
-// A fresh empty folder under the test temp directory, removed by its destructor.
+// A fresh empty folder under the test temp directory, removed by its
+// destructor unless HOST_TEST_KEEP is set in the environment.
 class TempDir {
  public:
   explicit TempDir(const std::string& name);
