@@ -278,6 +278,7 @@ void Dos::execute(Regs& r) {
   if (!started.program) return refuse(started.dos_error, started.why);
 
   const Regs caller = r;
+  machine_.trace("dos exec " + found->filename().string());
   last_child_status_ = started.program->wait(machine_, [&](std::uint16_t ax) {
     Regs request = caller;
     request.set_ax(ax);
@@ -285,6 +286,7 @@ void Dos::execute(Regs& r) {
     machine_.interrupt(0xF0, request);
     return request.ax();
   });
+  machine_.trace("dos exec " + found->filename().string() + " ended " + std::to_string(last_child_status_));
   succeed(r);
 }
 

@@ -1,0 +1,118 @@
+// The launcher executable run headless with a child that changes the music's
+// volume: the WAV carries the music, louder and softer where the child asked,
+// and ends when the child ends.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/platform/dos/dos_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kRate = 44100.0;
+
+struct Wav {
+  std::vector<std::int16_t> samples;  // interleaved stereo
+  double seconds() const { return static_cast<double>(samples.size() / 2) / kRate; }
+  // Root mean square over [from, to) seconds.
+  double rms(double from, double to) const {
+    std::size_t a = static_cast<std::size_t>(from * kRate) * 2, b = static_cast<std::size_t>(to * kRate) * 2;
+    double sum = 0;
+    for (std::size_t i = a; i < b && i < samples.size(); ++i) sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / static_cast<double>(b - a));
+  }
+};
+
+Wav read_wav(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Wav wav;
+  auto u32 = [&](std::size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  for (std::size_t at = 12; at + 8 <= bytes.size(); at += 8 + u32(at + 4)) {
+    if (std::memcmp(bytes.data() + at, "data", 4) != 0) continue;
+    std::size_t n = std::min<std::size_t>(u32(at + 4), bytes.size() - at - 8) / 2;
+    wav.samples.resize(n);
+    std::memcpy(wav.samples.data(), bytes.data() + at + 8, n * 2);
+  }
+  return wav;
+}
+
+struct LauncherRun {
+  Wav wav;
+  double exec_start = -1;  // show time of the frame before the trace's "dos exec" line
+};
+
+// Runs the launcher headless on `data` with the child following `script`.
+LauncherRun run_launcher(const fs::path& data, const std::string& script) {
+  fs::path wav = data / "out.wav", trace = data / "trace.txt";
+  std::vector<std::string> args{LAUNCHER_EXE, "--headless", "--data", data.string(),
+                                "--audio",    wav.string(), "--trace", trace.string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  setenv("TEST_CHILD_SCRIPT", script.c_str(), 1);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, LAUNCHER_EXE, nullptr, nullptr, argv.data(), environ);
+  unsetenv("TEST_CHILD_SCRIPT");
+  EXPECT_EQ(rc, 0);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+  LauncherRun run{read_wav(wav)};
+  std::ifstream lines(trace);
+  double last_frame = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("frame ", 0) == 0) last_frame = std::stod(line.substr(line.find(' ', 6) + 1));
+    if (line == "dos exec plun.exe") run.exec_start = last_frame;
+  }
+  return run;
+}
+
+TEST(LauncherHeadless, WavFollowsTheChildsVolumeChangesAndEndsWithIt) {
+  pc::testing::TempFolder folder;
+  fs::copy_file(fs::path(DEMO_DATA_DIR) / "kumbro.s3m", folder.path() / "kumbro.s3m");
+  fs::copy_file(TEST_CHILD, folder.path() / "plun.exe");
+  // Up to the exec everything runs on emulated time alone, so both runs start
+  // the child at the same moment and play the same music; only the volume
+  // differs, from one second after the start (64) and two seconds after (8).
+  LauncherRun steady = run_launcher(folder.path(), "w3000");
+  LauncherRun changed = run_launcher(folder.path(), "w1000 s64 w1000 s8 w1000");
+  const double start = steady.exec_start;
+  ASSERT_GT(start, 0);
+  EXPECT_EQ(changed.exec_start, start);
+  for (const LauncherRun* r : {&steady, &changed}) {
+    EXPECT_GT(r->wav.seconds(), start + 2.98);  // the child's three seconds,
+    EXPECT_LT(r->wav.seconds(), start + 3.3);   // and the end soon after it
+  }
+  // The player's volume words are rounded per channel, so quiet notes lose a
+  // little more than the master's ratio: 64/32 gives about 2, 8/32 about 0.3.
+  struct Stretch {
+    double from, to, low, high;  // seconds after the start; loudness over the steady run's
+  };
+  for (const Stretch& s : {Stretch{0.2, 0.9, 0.99, 1.01}, Stretch{1.2, 1.9, 1.7, 2.4}, Stretch{2.2, 2.9, 0.15, 0.5}}) {
+    SCOPED_TRACE(s.from);
+    double reference = steady.wav.rms(start + s.from, start + s.to);
+    ASSERT_GT(reference, 100);  // there is music to compare
+    double ratio = changed.wav.rms(start + s.from, start + s.to) / reference;
+    EXPECT_GE(ratio, s.low);
+    EXPECT_LE(ratio, s.high);
+  }
+}
+
+}  // namespace
