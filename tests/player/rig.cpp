@@ -37,7 +37,7 @@ std::vector<TickState> trace_ticks(const ModuleSpec& spec, int channel, int tick
   rig.load(spec);
   std::vector<TickState> states;
   rig.player.set_interrupt_observer([&](const player::Player& p, bool tick) {
-    if (!tick) return;
+    if (!tick || (states.empty() && !p.song().on_row_tick)) return;
     const player::ChannelState& c = p.channel(channel);
     states.push_back(TickState{p.song().on_row_tick != 0, c.period, c.frequency_control, c.volume, c.trigger,
                                c.ticks_since_note, c.vibrato_position});

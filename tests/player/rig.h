@@ -44,7 +44,7 @@ struct TickState {
 };
 
 // Loads and starts `spec` and returns the state of `channel` after each of
-// the first `ticks` ticks.
+// `ticks` ticks from the first row tick on (index 0: row 0's row tick).
 std::vector<TickState> trace_ticks(const ModuleSpec& spec, int channel, int ticks);
 
 }  // namespace player_test
