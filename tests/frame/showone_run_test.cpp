@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frame/programs.h"
+#include "tests/frame/dos_log.h"
+#include "tests/frame/temp_folder.h"
+
+namespace {
+
+// showone from start to exit, with and without its music module.
+class ShowOneRun : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      const std::filesystem::path module = std::filesystem::path(DEMO_DATA_DIR) / "jx_torvi.s3m";
+      ASSERT_TRUE(std::filesystem::exists(module)) << module;
+      std::filesystem::copy_file(module, folder.path() / "jx_torvi.s3m");
+    }
+    pc = std::make_unique<pc::Pc>(folder.path());
+    log = frame_test::run_program(*pc, &showone_main);
+  }
+  frame_test::TempFolder folder;
+  std::unique_ptr<pc::Pc> pc;
+  frame_test::ProgramLog log;
+};
+
+TEST_P(ShowOneRun, RunsItsPartsOverTheMusicAndExitsWithZero) {
+  EXPECT_EQ(log.exit_code, 0);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"music start", "part run_star_twister begin",
+                                                   "part run_star_twister end", "music stop"}));
+  ASSERT_GE(log.dos.size(), 4u);
+  EXPECT_EQ(log.dos[0].ah, 0x4A);
+  EXPECT_EQ(log.dos[0].bx, 0x6400);
+  EXPECT_EQ(log.dos[1].ah, 0x48);
+  EXPECT_EQ(log.dos[1].bx, 0x80);
+  EXPECT_EQ(log.dos[log.dos.size() - 2].ah, 0x49);
+  EXPECT_EQ(log.dos[log.dos.size() - 2].es, log.trace.front().ss);
+  EXPECT_EQ(log.dos.back().ah, 0x4C);
+  EXPECT_EQ(log.dos.back().al, 0);
+  // The module is opened by name from the current directory and read when it is there.
+  const auto reads = std::count_if(log.dos.begin(), log.dos.end(), [](const auto& d) { return d.ah == 0x3F; });
+  EXPECT_EQ(reads > 0, GetParam());
+  EXPECT_TRUE(log.trace.front().interrupts_enabled);
+}
+
+TEST_P(ShowOneRun, EveryPartFreesTheBlocksItAllocates) {
+  for (std::size_t i = 0; i < log.trace.size(); ++i) {
+    const std::string& line = log.trace[i].line;
+    if (!line.ends_with(" begin")) continue;
+    const std::string end = line.substr(0, line.size() - 5) + "end";
+    const int j = log.find(end);
+    ASSERT_GT(j, static_cast<int>(i)) << end;
+    EXPECT_EQ(log.trace[static_cast<std::size_t>(j)].blocks, log.trace[i].blocks) << line;
+  }
+}
+
+TEST_P(ShowOneRun, EndsInTheLastPartsModeWithABlackPalette) {
+  EXPECT_EQ(pc->vga.crtc().r[0x09], 0x42);  // still mode_320x162
+  EXPECT_EQ(pc->vga.crtc().start_address(), 0x37F0);
+  for (int c = 0; c < 256; ++c) ASSERT_EQ(pc->vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
+  // Only the part's own mode 13h set: nothing switches back to text mode.
+  EXPECT_EQ(std::count(log.interrupts.begin(), log.interrupts.end(), 0x10), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Module, ShowOneRun, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "WithModule" : "WithoutModule"; });
+
+}  // namespace
