@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/machine.h"
 #include "platform/vga/crt_timing.h"
@@ -26,6 +27,10 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   explicit Vga(Machine& machine);
 
   void set_frame_sink(FrameSink* sink) { sink_ = sink; }
+  // With tracing on, every register write goes to the machine's trace as
+  // "vga <file> <index> <value> line <scan line> t <seconds>". A write to a
+  // register the card does not have is always reported, once.
+  void set_register_trace(bool on) { trace_registers_ = on; }
 
   // --- ports (vga_ports.cpp) ---
   std::uint8_t in8(std::uint16_t port) override;
@@ -79,6 +84,11 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   std::uint8_t read_input_status();
   bool is_crtc_port(std::uint16_t port) const;
   void registers_changed();
+  void trace_write(const char* file, int index, std::uint8_t v) {
+    if (trace_registers_) trace_line("", file, index, v);
+  }
+  void trace_line(const char* what, const char* file, int index, std::uint8_t v);
+  void report_unknown(const char* file, int index, std::uint8_t v);
 
   // vga_memory.cpp
   bool window_offset(std::uint32_t address, std::uint32_t& offset) const;
@@ -117,6 +127,8 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   vga::MiscOutput misc_;
   vga::Dac dac_;
   std::uint8_t feature_control_ = 0;
+  bool trace_registers_ = false;
+  std::vector<std::uint32_t> unknown_reported_;
 
   // Planes 0-3 interleaved: byte 4 * offset + plane, so one 32-bit word holds
   // what the four planes have at an offset (plane 0 in the low byte).

@@ -1,4 +1,6 @@
 // The VGA's ports and the decoding of its indexed register files.
+#include <cstdio>
+
 #include "platform/vga/vga.h"
 
 namespace pc {
@@ -80,6 +82,7 @@ void Vga::out8(std::uint16_t port, std::uint8_t v) {
   switch (port) {
     case kAttribute: write_attribute(v); break;
     case kMiscWrite:
+      trace_write("misc", 0, v);
       misc_.value = v;
       registers_changed();
       break;
@@ -112,12 +115,18 @@ void Vga::write_sequencer(std::uint8_t index, std::uint8_t v) {
       registers_changed();
       break;
     default:  // no register there
-      break;
+      report_unknown("sequencer", index, v);
+      return;
   }
+  trace_write("sequencer", index, v);
 }
 
 void Vga::write_crtc(std::uint8_t index, std::uint8_t v) {
-  if (index >= vga::Crtc::kCount) return;  // no register there
+  if (index >= vga::Crtc::kCount) {  // no register there
+    report_unknown("crtc", index, v);
+    return;
+  }
+  trace_write("crtc", index, v);
   if (index <= 0x07 && crtc_.write_protected()) {
     // 11h bit 7 protects 00h-07h; only the line compare bit 8 of 07h gets through.
     if (index != 0x07) return;
@@ -172,8 +181,10 @@ void Vga::write_graphics(std::uint8_t index, std::uint8_t v) {
       registers_changed();
       break;
     default:  // no register there
-      break;
+      report_unknown("graphics", index, v);
+      return;
   }
+  trace_write("graphics", index, v);
 }
 
 void Vga::write_attribute(std::uint8_t v) {
@@ -185,6 +196,11 @@ void Vga::write_attribute(std::uint8_t v) {
     return;
   }
   attr_.expect_data = false;
+  if (attr_.index >= vga::AttributeController::kCount) {
+    report_unknown("attribute", attr_.index, v);
+    return;
+  }
+  trace_write("attribute", attr_.index, v);
   switch (attr_.index) {
     case 0x10:  // mode control: graphics, line graphics, blink, 8-bit colour, palette bits 5-4 source
     case 0x11:  // overscan colour
@@ -204,6 +220,22 @@ std::uint8_t Vga::read_input_status() {
   attr_.expect_data = false;  // any read of input status 1 puts the flip-flop at the index
   bool past_display = machine_.now() >= display_end_time_;
   return status_bits(beam_, vertical_timing(), past_display);
+}
+
+void Vga::trace_line(const char* what, const char* file, int index, std::uint8_t v) {
+  char line[120];
+  std::snprintf(line, sizeof line, "vga %s%s %02X %02X line %d t %.6f", what, file, index, v, beam_.line,
+                picos_to_seconds(machine_.now()));
+  machine_.trace(line);
+}
+
+void Vga::report_unknown(const char* file, int index, std::uint8_t v) {
+  // Each missing register reports itself once: the write goes nowhere.
+  std::uint32_t key = static_cast<std::uint32_t>(file[0]) << 8 | static_cast<std::uint32_t>(index & 0xFF);
+  for (std::uint32_t k : unknown_reported_)
+    if (k == key) return;
+  unknown_reported_.push_back(key);
+  trace_line("unknown register ", file, index, v);
 }
 
 void Vga::registers_changed() {

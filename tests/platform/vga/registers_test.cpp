@@ -1,6 +1,9 @@
 // The register files through their ports.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/platform/vga/vga_fixture.h"
 
 namespace vga_test {
@@ -101,6 +104,22 @@ TEST(IndexedRegisters, IndicesReadBackAndMissingRegistersReadFF) {
   EXPECT_EQ(pc.read_indexed(0x3D4, 0x30), 0xFF);
   pc.write_indexed(0x3CE, {{0x0C, 0x12}});  // goes nowhere, harms nothing
   EXPECT_EQ(pc.read_indexed(0x3CE, 0x08), 0xFF);
+}
+
+TEST(RegisterTrace, WritesCarryTheScanLineAndMissingRegistersReportThemselvesOnce) {
+  VgaMachine pc;
+  std::vector<std::string> lines;
+  pc.m.set_trace_sink([&](const std::string& line) { lines.push_back(line); });
+  pc.write_indexed(0x3CE, {{0x0C, 0x12}, {0x0C, 0x13}});
+  pc.write_indexed(0x3D4, {{0x13, 0x28}});
+  ASSERT_EQ(lines.size(), 1u) << "only the missing register, once; tracing is off";
+  EXPECT_EQ(lines[0].rfind("vga unknown register graphics 0C 12 line ", 0), 0u) << lines[0];
+
+  pc.vga.set_register_trace(true);
+  while (pc.vga.current_line() != 3) pc.m.run_until(pc.vga.next_event());
+  pc.write_indexed(0x3D4, {{0x13, 0x29}});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "vga crtc 13 29 line 3 t 0.000095") << "line 3 starts at 95.3 us";
 }
 
 }  // namespace
