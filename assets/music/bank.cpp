@@ -21,8 +21,9 @@ std::string dos_name(const std::string& name) {
 
 Instrument Bank::add(s3m::Sample s, int transpose) {
   if (samples_.size() >= s3m::kMaxPlayerSamples) throw std::length_error("bank: too many instruments");
+  const uint32_t c4 = s.c4_speed;
   samples_.push_back(std::move(s));
-  return {static_cast<uint8_t>(samples_.size()), transpose};
+  return {static_cast<uint8_t>(samples_.size()), transpose, c4};
 }
 
 Instrument Bank::pitched(const std::string& name, int low, int high, double native, bool loop, double seconds,

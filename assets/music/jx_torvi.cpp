@@ -226,11 +226,12 @@ void snare_roll(Timeline& tl, const Sounds& k, int bar, int bars) {
 }
 
 void lead_line(Timeline& tl, const Sounds& k, int bar, const std::string& text, int volume, int shift = 0,
-               uint8_t vibrato = 0x42) {
+               int vibrato_cents = 30, int vibrato_speed = 4) {
   PhraseStyle st;
   st.volume = volume;
   st.accent = volume + 8;
-  st.vibrato = vibrato;
+  st.vibrato_cents = vibrato_cents;
+  st.vibrato_speed = vibrato_speed;
   st.slide = 0x05;
   st.fade = 0x03;
   write_phrase(tl, bar * kRowsPerBar, kLead, k.lead, text, st, shift);
@@ -312,7 +313,7 @@ s3m::Module jx_torvi() {
                  bs);
   }
   pads(tl, k, kBreak, prog_break, 34);
-  lead_line(tl, k, kBreak, kBreakLine, 40, 12, 0x63);
+  lead_line(tl, k, kBreak, kBreakLine, 40, 12, 40, 5);
   tl.echo(kLead, kArp, 3, 0.45, kBreak * kRowsPerBar, (kBreak + 4) * kRowsPerBar - 1);
   for (int b = kBreak; b < kBreak + 4; ++b) write_steps(tl, b * kRowsPerBar, kHat, hats, "..h...h...h...hh");
   // Build: the bass pumps eighths, the snare rolls, the tempo pushes on.
@@ -320,10 +321,13 @@ s3m::Module jx_torvi() {
     const int root = root_pitch(prog_break[b - kBreak], 21);
     for (int r = 0; r < 16; r += 2) tl.note(b * kRowsPerBar + r, kBass, k.bass, root + (r % 4 ? 12 : 0), 40 + (b - kBreak) * 3);
     write_steps(tl, b * kRowsPerBar, kHat, hats, "h.h.h.h.h.h.h.h.");
-    write_steps(tl, b * kRowsPerBar, kKick, {{'x', {k.kick, 40 + 4 * (b - kBreak - 4)}}}, "x...x...x...x...");
+    // The first two bars pulse with the kick's body only: started past its click.
+    const bool soft = b < kBreak + 6;
+    write_steps(tl, b * kRowsPerBar, kKick, {{'x', {k.kick, 40 + 4 * (b - kBreak - 4), 60, soft ? 'O' : '\0', 0x02}}},
+                "x...x...x...x...");
   }
   lead_line(tl, k, kBreak + 4, "F5 - - - - - - - E5 - - - D5 - - - | E5 - - - - - - - G5 - - - A5 - - - |"
-                               "C6 - - - - - - - B5 - - - A5 - - - | G#5 - - - - - - - - - - - = = = = |", 42);
+                               "C6 - - - - - - - B5 - - - A5 - - - | G#5 - - - - - - - - - - - .:F04 .:F06 .:F08 .:F0C |", 42);
   tl.note((kBreak + 6) * kRowsPerBar, kFx, k.riser, 60, 48);
   snare_roll(tl, k, kBreak + 6, 2);
   tl.global((kBreak + 7) * kRowsPerBar, 'T', 144);
@@ -338,7 +342,7 @@ s3m::Module jx_torvi() {
   pads(tl, k, kMainB, prog_b, 30);
   pads(tl, k, kMainB + 8, prog_b, 30);
   lead_line(tl, k, kMainB, kThemeB, 44);
-  lead_line(tl, k, kMainB + 8, kThemeB, 44, 0, 0x52);
+  lead_line(tl, k, kMainB + 8, kThemeB, 44, 0, 35, 5);
   tl.echo(kLead, kArp, 3, 0.4, kMainB * kRowsPerBar, (kMainB + 8) * kRowsPerBar - 1);
   arps(tl, k, kMainB + 8, prog_b, 15, true);
   crash(tl, k, kMainB + 8, 36);
@@ -357,7 +361,7 @@ s3m::Module jx_torvi() {
     PhraseStyle st;
     st.volume = 38;
     st.accent = 44;
-    st.vibrato = 0x41;
+    st.vibrato_cents = 20;
     st.slide = 0x08;
     write_phrase(tl, kSoloBar * kRowsPerBar, kLead, k.chip, kSolo, st);
   }
@@ -387,7 +391,7 @@ s3m::Module jx_torvi() {
   tl.global(last_bar + 8, 'A', 8);
   tl.global(last_bar + 12, 'A', 10);
 
-  return tl.build("jx_torvi", 6, 140, bank.samples());
+  return tl.build("jx_torvi", 6, 140, bank.samples(), 0.62);
 }
 
 }  // namespace music

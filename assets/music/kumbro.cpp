@@ -216,7 +216,8 @@ PhraseStyle bell_style(int volume) {
   st.volume = volume;
   st.accent = volume + 6;
   st.ghost = volume - 14;
-  st.vibrato = 0x31;
+  st.vibrato_cents = 12;
+  st.vibrato_speed = 3;
   return st;
 }
 
@@ -332,7 +333,12 @@ s3m::Module kumbro() {
   write_steps(tl, kOutro * kRowsPerBar, kShaker, {{'s', {s.shaker, 14}}, {'S', {s.shaker, 20}}},
               "s.S.s.S.s.S.s.S. s.S.s.S.s.S.s.S. s.S.s.S.s.S.s...");
 
-  return tl.build("kumbro", 6, 92, bank.samples());
+  tl.set_channel_gain(kBass, 0.5);
+  tl.set_channel_gain(kRim, 1.5);
+  tl.set_channel_gain(kShaker, 1.3);
+  tl.set_channel_gain(kPluck, 1.7);
+  tl.set_channel_gain(kEcho, 1.2);
+  return tl.build("kumbro", 6, 92, bank.samples(), 0.85);
 }
 
 }  // namespace music

@@ -26,6 +26,25 @@ int parse_pitch(const std::string& t) {
   return (t[i] - '0') * 12 + pc;
 }
 
+namespace {
+
+// The player's period of a note byte for a sample of the given C4 speed.
+int note_period(uint8_t note, uint32_t c4_speed) {
+  static const int kPeriods[12] = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140, 1076, 1016, 960, 907};
+  return ((kPeriods[note & 0x0F] * 16) >> (note >> 4)) * 8363 / static_cast<int>(c4_speed);
+}
+
+uint8_t vibrato_for(const PhraseStyle& style, uint8_t note, uint32_t c4_speed) {
+  if (style.vibrato_cents <= 0) return style.vibrato;
+  // The swing is up to (255 * depth) >> 5 period units; 1731 cents per unit ratio.
+  const double depth = style.vibrato_cents * note_period(note, c4_speed) / (1731.0 * 8.0);
+  int d = static_cast<int>(depth + 0.5);
+  d = d < 1 ? 1 : (d > 15 ? 15 : d);
+  return static_cast<uint8_t>((style.vibrato_speed << 4) | d);
+}
+
+}  // namespace
+
 int write_phrase(Timeline& tl, int row, int channel, const Instrument& ins, const std::string& text,
                  const PhraseStyle& style, int shift) {
   std::string spaced = text;
@@ -35,6 +54,7 @@ int write_phrase(Timeline& tl, int row, int channel, const Instrument& ins, cons
   std::string token;
   int r = row;
   bool sliding = false;
+  uint8_t sounding = s3m::kNoNote;
   while (in >> token) {
     std::string fx;
     const size_t colon = token.find(':');
@@ -46,7 +66,8 @@ int write_phrase(Timeline& tl, int row, int channel, const Instrument& ins, cons
       sliding = false;
     } else if (token == "-") {
       if (sliding) tl.effect(r, channel, 'G', 0);  // 0: keep the slide's speed
-      else if (style.vibrato) tl.effect(r, channel, 'H', style.vibrato);
+      else if ((style.vibrato || style.vibrato_cents) && sounding != s3m::kNoNote)
+        tl.effect(r, channel, 'H', vibrato_for(style, sounding, ins.c4_speed));
     } else if (token == "=") {
       tl.effect(r, channel, 'D', style.fade);
       sliding = false;
@@ -60,6 +81,7 @@ int write_phrase(Timeline& tl, int row, int channel, const Instrument& ins, cons
       const bool slide = token[0] == '~';
       if (slide) token = token.substr(1);
       const int pitch = parse_pitch(token) + shift;
+      sounding = ins.note(pitch);
       if (slide) {
         // A slide keeps the sounding note's volume: no instrument byte.
         s3m::Event& e = tl.at(r, channel);

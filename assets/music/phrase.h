@@ -22,6 +22,11 @@ struct PhraseStyle {
   int accent = 60;
   int ghost = 26;
   uint8_t vibrato = 0;     // H parameter for held rows (0 = none)
+  // When set, held rows get a vibrato of about this many cents either way at
+  // `vibrato_speed`: the depth is chosen per note, since the player's depth
+  // is in period units and a period unit is more cents the higher the note.
+  int vibrato_cents = 0;
+  int vibrato_speed = 4;
   uint8_t slide = 0x18;    // G parameter of ~ slides
   uint8_t fade = 0x04;     // D parameter of =
 };

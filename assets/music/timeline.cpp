@@ -44,6 +44,11 @@ void Timeline::global(int row, char letter, uint8_t param) {
   globals_.push_back({row, s3m::effect(letter), param});
 }
 
+void Timeline::set_channel_gain(int channel, double gain) {
+  if (channel < 0 || channel >= kChannels) throw std::out_of_range("timeline: no channel " + std::to_string(channel));
+  channel_gain_[channel] = gain;
+}
+
 void Timeline::silence(int row, int channel) {
   if (row < 0 || row >= rows()) return;
   s3m::Event& e = at(row, channel);
@@ -71,8 +76,21 @@ void Timeline::echo(int from, int to, int delay, double gain, int first_row, int
   silence(last_row + delay + 1, to);
 }
 
-s3m::Module Timeline::build(const std::string& title, int speed, int tempo, std::vector<s3m::Sample> samples) const {
+s3m::Module Timeline::build(const std::string& title, int speed, int tempo, std::vector<s3m::Sample> samples,
+                            double level) const {
+  auto scaled = [](uint8_t v, double gain) {
+    const int s = static_cast<int>(v * gain + 0.5);
+    return static_cast<uint8_t>(v > 0 && s == 0 ? 1 : (s > 64 ? 64 : s));
+  };
   auto grid = grid_;
+  for (auto& row : grid)
+    for (int c = 0; c < kChannels; ++c) {
+      s3m::Event& e = row[c];
+      if (!e.has_volume() && e.instrument > 0 && e.instrument <= samples.size() && channel_gain_[c] != 1.0)
+        e.volume = samples[e.instrument - 1].volume;
+      if (e.has_volume()) e.volume = scaled(e.volume, level * channel_gain_[c]);
+    }
+  for (s3m::Sample& s : samples) s.volume = scaled(s.volume, level);
   for (const Global& g : globals_) {
     // Prefer a channel without any event whose sound has no pitch effect
     // running (the effect would hold the pitch the effect left), then any

@@ -22,6 +22,7 @@ constexpr int kRowsPerBar = 16;
 struct Instrument {
   uint8_t number = 0;
   int transpose = 0;
+  uint32_t c4_speed = 8363;
   uint8_t note(int pitch) const { return s3m::note_byte(pitch + transpose); }
 };
 
@@ -48,9 +49,16 @@ class Timeline {
   // copied stretch. Rows past the end are dropped.
   void echo(int from, int to, int delay, double gain, int first_row = 0, int last_row = -1);
 
+  // A channel's fader: its volumes are scaled by `gain` when the module is
+  // built (notes without a volume get their instrument's default, scaled).
+  void set_channel_gain(int channel, double gain);
+
   // Cuts the grid into patterns (identical ones shared) and builds the module:
-  // the order list gets the two entries the player never plays.
-  s3m::Module build(const std::string& title, int speed, int tempo, std::vector<s3m::Sample> samples) const;
+  // the order list gets the two entries the player never plays. `level`
+  // scales every volume (events and the samples' defaults) to set the
+  // loudness of the whole mix below the card's saturation.
+  s3m::Module build(const std::string& title, int speed, int tempo, std::vector<s3m::Sample> samples,
+                    double level = 1.0) const;
 
  private:
   struct Global {
@@ -59,6 +67,7 @@ class Timeline {
   };
   std::vector<std::array<s3m::Event, kChannels>> grid_;
   std::vector<Global> globals_;
+  std::array<double, kChannels> channel_gain_{1, 1, 1, 1, 1, 1, 1, 1};
 };
 
 }  // namespace music

@@ -29,9 +29,79 @@ const std::vector<Shape> kShapes = {
 };
 
 struct Sounds {
-  Instrument kick, snare, rim, hat, open_hat, shaker, bass, lead, pluck;
+  Instrument kick, snare, rim, hat, open_hat, shaker, bass, lead, pluck, drum_break;
+  double break_bytes_per_tick = 512;
   std::vector<Instrument> keys, strings;  // per shape
 };
+
+// The song's swing: even rows last 7 ticks, odd rows 5.
+int tick_of_row(int row) { return 12 * (row / 2) + 7 * (row % 2); }
+
+// One swung bar of our own drums as a single sample, to be chopped with
+// sample offsets in the break. It is rendered at about 512 bytes per tick of
+// the song's tempo; `bytes_per_tick` returns the exact figure at the rate the
+// card will play it.
+Instrument make_break(Bank& bank, double& bytes_per_tick) {
+  const double ticks_per_second = 1193182.0 / 11927.0 * (112 * 131072 / 500) / 65536.0;
+  double played_rate = 0;
+  const Instrument ins = bank.hit("break", 512.0 * ticks_per_second, [&](double rate) {
+    played_rate = rate;
+    const double tick = rate / ticks_per_second;
+    synth::KickSpec kick;
+    kick.start_hz = 140;
+    kick.end_hz = 50;
+    kick.length_s = 0.3;
+    kick.decay_s = 0.32;
+    kick.drive = 1.4;
+    synth::SnareSpec snare;
+    snare.body_hz = 205;
+    snare.noise_decay_s = 0.16;
+    snare.length_s = 0.22;
+    synth::HatSpec hat;
+    hat.decay_s = 0.03;
+    hat.length_s = 0.045;
+    hat.metal = 0.4;
+    synth::HatSpec open = hat;
+    open.decay_s = 0.2;
+    open.length_s = 0.16;
+    const synth::Signal k = synth::kick(kick, rate), sn = synth::snare(snare, rate), h = synth::hat(hat, rate),
+                        o = synth::hat(open, rate);
+    synth::Signal bar(static_cast<size_t>(96 * tick) + 1, 0.0);
+    const char* kicks = "X.....x...X..x..";
+    const char* snares = "....S..g.g..S..g";
+    const char* hats = "HhHhHhHhHhHhHhoh";
+    for (int r = 0; r < 16; ++r) {
+      const auto at = static_cast<size_t>(tick_of_row(r) * tick);
+      if (kicks[r] != '.') synth::mix_into(bar, k, kicks[r] == 'X' ? 1.0 : 0.6, at);
+      if (snares[r] != '.') synth::mix_into(bar, sn, snares[r] == 'S' ? 0.9 : 0.25, at);
+      if (hats[r] == 'o') synth::mix_into(bar, o, 0.3, at);
+      else synth::mix_into(bar, h, hats[r] == 'H' ? 0.3 : 0.18, at);
+    }
+    bar.resize(static_cast<size_t>(96 * tick));
+    synth::normalise(bar, 1.0);
+    synth::fade_out(bar, 64);
+    return bar;
+  }, 52);
+  bytes_per_tick = played_rate / ticks_per_second;
+  return ins;
+}
+
+// Plays slices of the break: `slices` names, for each row of a bar, the row
+// of the break to play; a slice that continues the one before needs no new
+// start.
+void chop(Timeline& tl, const Sounds& s, int bar, const std::vector<int>& slices, int channel) {
+  int previous = -2;
+  for (int r = 0; r < 16; ++r) {
+    const int slice = slices[r];
+    if (slice != previous + 1) {
+      const int row = bar * kRowsPerBar + r;
+      tl.note(row, channel, s.drum_break, 60, 52);
+      const int offset = static_cast<int>(tick_of_row(slice) * s.break_bytes_per_tick / 256.0 + 0.5);
+      if (offset > 0) tl.effect(row, channel, 'O', static_cast<uint8_t>(offset));
+    }
+    previous = slice;
+  }
+}
 
 Sounds make_instruments(Bank& bank) {
   Sounds s;
@@ -77,6 +147,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::hat(k, rate);
   }, 26);
   s.shaker = bank.hit("shaker", 44100, [](double rate) { return synth::shaker({}, rate); }, 26);
+  s.drum_break = make_break(bank, s.break_bytes_per_tick);
 
   synth::ToneSpec bass;
   bass.oscillators = {{synth::Wave::kSquare, 0, 0, 0.8}, {synth::Wave::kSaw, 0, 4, 0.6}, {synth::Wave::kSine, -12, 0, 0.5}};
@@ -241,7 +312,8 @@ PhraseStyle lead_style(int volume) {
   PhraseStyle st;
   st.volume = volume;
   st.accent = volume + 8;
-  st.vibrato = 0x62;
+  st.vibrato_cents = 28;
+  st.vibrato_speed = 6;
   st.slide = 0x06;
   st.fade = 0x03;
   return st;
@@ -260,7 +332,7 @@ const char* kChorusLine =
 const char* kBridgeLine =
     "E5 . . A5 . . B5 . C6 - - - B5 . A5 . | F#5 - - - - - E5 . F#5 . A5 . ~B5 - - - |"
     "D6 . . B5 . . A5 . G5 - - - F#5 . G5 . | E5 - - - - - - - D5 . E5 . G5 . B5 . |"
-    "C#6 - - - A5 - - - F#5 - - - E5 . F#5 . | D#5 - - - F#5 - - - A5 - - - B5 - - - |"
+    "C#6 - - - A5 - - - F#5 - - - E5 . F#5 . | D#5 - - - F#5 - - - A5 - - - B5 - .:J02 .:J02 |"
     "G5 - - - - - - - F#5 - - - E5 - - - | E5 - - - - - - - - - - - = = = = |";
 
 }  // namespace
@@ -280,10 +352,12 @@ s3m::Module vek2() {
   for (int r = 0; r < tl.rows(); ++r) tl.global(r, 'A', r % 2 ? 5 : 7);  // swung sixteenths
 
   // Intro: keys and shaker, the plucks, the bass slides in.
-  keys(tl, s, kIntro, {"Em9", "A13", "Em9", "B7"}, false, 36);
+  keys(tl, s, kIntro, {"Em9", "A13", "Em9", "B7"}, false, 54);
   const Kit shake = {{'s', {s.shaker, 18}}, {'S', {s.shaker, 28}}};
   for (int b = kIntro; b < kIntro + 4; ++b) write_steps(tl, b * kRowsPerBar, kHat, shake, "S.s.S.s.S.s.S.ss");
   plucks(tl, s, kIntro + 2, {"Em9", "B7"}, 26);
+  write_steps(tl, (kIntro + 2) * kRowsPerBar, kSnare, {{'k', {s.rim, 30}}, {'K', {s.rim, 38, 60, 'S', 0xD2}}},
+              "....k......K..k.");
   {
     PhraseStyle bs;
     bs.volume = 46;
@@ -311,18 +385,13 @@ s3m::Module vek2() {
   write_phrase(tl, kChorus1 * kRowsPerBar, kLead, s.lead, kChorusLine, lead_style(44));
   tl.echo(kLead, kPluck, 3, 0.35, kChorus1 * kRowsPerBar, (kChorus1 + 8) * kRowsPerBar - 1);
 
-  // Break: the bass alone over kick and rim, then a fill.
+  // Break: the bass over our drum break, chopped and re-ordered.
   {
-    const Kit kick = {{'X', {s.kick, 58}}, {'x', {s.kick, 44}}};
-    const Kit rim = {{'k', {s.rim, 36}}, {'K', {s.rim, 44, 60, 'S', 0xD2}}};
-    for (int b = kBreak; b < kBreak + 4; ++b) {
-      write_steps(tl, b * kRowsPerBar, kKick, kick, "X.....x...X.....");
-      if (b < kBreak + 3) write_steps(tl, b * kRowsPerBar, kSnare, rim, "....k......K..k.");
-      write_steps(tl, b * kRowsPerBar, kHat, shake, "s.s.S.s.s.s.S.s.");
-    }
-    write_steps(tl, (kBreak + 3) * kRowsPerBar, kSnare,
-                {{'S', {s.snare, 40}}, {'r', {s.snare, 30, 60, 'Q', 0x03}}, {'R', {s.snare, 46, 60, 'Q', 0x02}}},
-                "S.S.S.r.r.r.RRRR");
+    chop(tl, s, kBreak, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, kSnare);
+    chop(tl, s, kBreak + 1, {0, 1, 2, 3, 0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 12, 13}, kSnare);
+    chop(tl, s, kBreak + 2, {0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 14, 15}, kSnare);
+    chop(tl, s, kBreak + 3, {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 12, 13, 12, 12, 12, 12}, kSnare);
+    for (int b = kBreak; b < kBreak + 4; ++b) write_steps(tl, b * kRowsPerBar, kHat, shake, "s.s.S.s.s.s.S.s.");
     PhraseStyle bs;
     bs.volume = 50;
     bs.accent = 58;
@@ -373,7 +442,9 @@ s3m::Module vek2() {
   write_steps(tl, kOutro * kRowsPerBar, kKick, {{'X', {s.kick, 52}}}, "X.........X.....");
   write_steps(tl, (kOutro + 1) * kRowsPerBar, kKick, {{'X', {s.kick, 44}}}, "X.........X.....");
 
-  return tl.build("vek2", 7, 112, bank.samples());
+  tl.set_channel_gain(kLead, 0.8);
+  tl.set_channel_gain(kKeys, 1.2);
+  return tl.build("vek2", 7, 112, bank.samples(), 0.68);
 }
 
 }  // namespace music
