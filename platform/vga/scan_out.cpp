@@ -136,8 +136,10 @@ void Vga::draw_256(std::uint8_t* out, int pixels, int chars) {
     for (int k = 0; k < chars; ++k) {
       std::uint32_t q = load_word(address_of(counter + static_cast<std::uint32_t>(k)));
       std::uint32_t c0 = lut[q & 0xFF], c1 = lut[(q >> 8) & 0xFF], c2 = lut[(q >> 16) & 0xFF], c3 = lut[q >> 24];
-      std::uint32_t w[3] = {c0 | (c1 << 24), (c1 >> 8) | (c2 << 16), (c2 >> 16) | (c3 << 8)};
-      std::memcpy(out + 12 * k, w, 12);
+      std::uint64_t w01 = (c0 | (std::uint64_t{c1} << 24)) | (std::uint64_t{c2} << 48);
+      std::uint32_t w2 = (c2 >> 16) | (c3 << 8);
+      std::memcpy(out + 12 * k, &w01, 8);
+      std::memcpy(out + 12 * k + 8, &w2, 4);
     }
   };
   if (crtc_.doubleword_mode()) {

@@ -130,18 +130,29 @@ void Vga::mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t c
       return;
     }
     // Each aligned doubleword lands whole on one plane offset, byte b in plane b.
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint32_t o = first + 4 * i;
-      store_word(o, (load_word(o) & ~mask) | (value & mask));
+    std::uint8_t* base = vram_.data();
+    if (mask == 0xFFFFFFFFu) {
+      for (std::uint32_t i = 0; i < count; ++i) std::memcpy(base + (first + 4 * i) * 4, &value, 4);
+    } else {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t o = first + 4 * i;
+        store_word(o, (load_word(o) & ~mask) | (value & mask));
+      }
     }
   } else {
     // Unchained: byte b of each doubleword goes to every enabled plane at its own offset.
     std::uint32_t spread[4];
     for (int b = 0; b < 4; ++b) spread[b] = ((value >> (8 * b)) & 0xFF) * kEveryPlane & mask;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      for (std::uint32_t b = 0; b < 4; ++b) {
-        std::uint32_t o = first + 4 * i + b;
-        store_word(o, (load_word(o) & ~mask) | spread[b]);
+    std::uint8_t* base = vram_.data();
+    if (mask == 0xFFFFFFFFu) {
+      for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t b = 0; b < 4; ++b) std::memcpy(base + (first + 4 * i + b) * 4, &spread[b], 4);
+    } else {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t b = 0; b < 4; ++b) {
+          std::uint32_t o = first + 4 * i + b;
+          store_word(o, (load_word(o) & ~mask) | spread[b]);
+        }
       }
     }
   }
