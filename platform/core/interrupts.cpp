@@ -81,31 +81,42 @@ void Machine::push_frame(Regs& regs) {
 
 void Machine::pop_frame(Regs& regs) { regs.set_sp(static_cast<std::uint16_t>(regs.sp() + 6)); }
 
-void Machine::interrupt(std::uint8_t n, Regs& regs) {
-  for (auto& observer : interrupt_observers_) observer(n, regs);
+const InterruptHandler& Machine::handler_for(std::uint8_t n, const char* what) {
   FarPtr target = vector(n);
   auto it = handlers_.find(target.packed());
   if (it == handlers_.end()) {
     char msg[120];
-    std::snprintf(msg, sizeof msg, "int %02Xh jumps to %04X:%04X, where no code is", n, target.segment,
+    std::snprintf(msg, sizeof msg, "%s %02Xh jumps to %04X:%04X, where no code is", what, n, target.segment,
                   target.offset);
     throw MachineFault(msg);
   }
-  // The frame goes on the main flow's stack; the handler sees the caller's
-  // registers and returns results in them. IRET restores the interrupt flag.
+  return it->second.handler;
+}
+
+// Enters a handler as the CPU does: a frame on the main flow's stack and the
+// interrupt flag clear until IRET, which restores both.
+void Machine::enter_handler(InterruptHandler handler, Regs& regs, bool hardware) {
   bool saved_flag = interrupt_flag_;
   push_frame(cpu_);
   interrupt_flag_ = false;
+  if (hardware) ++hardware_depth_;
   struct Restore {
     Machine& m;
     bool flag;
+    bool hardware;
     ~Restore() {
+      if (hardware) --m.hardware_depth_;
       m.pop_frame(m.cpu_);
       m.interrupt_flag_ = flag;
     }
-  } restore{*this, saved_flag};
-  InterruptHandler handler = it->second.handler;  // a handler may replace vectors while it runs
+  } restore{*this, saved_flag, hardware};
   handler(regs);
+}
+
+void Machine::interrupt(std::uint8_t n, Regs& regs) {
+  for (auto& observer : interrupt_observers_) observer(n, regs);
+  // A copy: the handler may replace vectors (and so registrations) while it runs.
+  enter_handler(handler_for(n, "int"), regs, false);
 }
 
 void Machine::sti() {
@@ -114,30 +125,9 @@ void Machine::sti() {
 }
 
 void Machine::hardware_interrupt(std::uint8_t vector_number) {
-  FarPtr target = vector(vector_number);
-  auto it = handlers_.find(target.packed());
-  if (it == handlers_.end()) {
-    char msg[120];
-    std::snprintf(msg, sizeof msg, "interrupt vector %02Xh points to %04X:%04X, where no code is",
-                  vector_number, target.segment, target.offset);
-    throw MachineFault(msg);
-  }
+  // The handler saves and restores what it changes: it works on a scratch copy.
   Regs scratch = cpu_;
-  bool saved_flag = interrupt_flag_;
-  push_frame(cpu_);
-  interrupt_flag_ = false;
-  ++hardware_depth_;
-  struct Restore {
-    Machine& m;
-    bool flag;
-    ~Restore() {
-      --m.hardware_depth_;
-      m.pop_frame(m.cpu_);
-      m.interrupt_flag_ = flag;
-    }
-  } restore{*this, saved_flag};
-  InterruptHandler handler = it->second.handler;
-  handler(scratch);
+  enter_handler(handler_for(vector_number, "interrupt vector"), scratch, true);
 }
 
 void Machine::deliver_interrupts() {

@@ -109,6 +109,8 @@ class Machine {
   void run_due_events();
   void deliver_interrupts();
   void hardware_interrupt(std::uint8_t vector);
+  const InterruptHandler& handler_for(std::uint8_t n, const char* what);
+  void enter_handler(InterruptHandler handler, Regs& regs, bool hardware);
   void push_frame(Regs& regs);
   void pop_frame(Regs& regs);
   void install_bios_vectors();
