@@ -49,6 +49,9 @@ void demo_main(pc::Pc& pc, const ProgramConstants& program) {
   r.set_ah(0x48);
   r.set_bx(kStackParagraphs);
   dos_call(m, r);
+  // The show has no answer to a missing stack; running on the error code as
+  // a segment would put the stack into the interrupt vector table.
+  if (r.carry()) throw pc::MachineFault("not enough memory for the 2 KB stack block");
   const std::uint16_t stack_segment = r.ax();
   cpu.ss = stack_segment;
   cpu.set_sp(kStackPointer);

@@ -42,7 +42,8 @@ inline constexpr std::uint16_t kFrameDataParagraphs = 3;
 // Resizes the program's block, switches to a fresh 2 KB stack block, starts
 // the music, runs every part once in order, stops the music, frees the stack
 // block and ends the program through DOS with return code 0 (ProgramExit).
-// Tests no DOS result, as the show has no answer to a failure.
+// Tests no DOS result but one: without memory for the stack block the run
+// ends with a MachineFault rather than putting the stack at the error code.
 [[noreturn]] void demo_main(pc::Pc& pc, const ProgramConstants& program);
 
 }  // namespace demo_frame

@@ -113,4 +113,17 @@ TEST_F(DemoMain, CallsNothingBetweenThePartsAndRestoresNothingAfterThem) {
   EXPECT_EQ(std::count(log.interrupts.begin(), log.interrupts.end(), 0x10), 0);
 }
 
+TEST(DemoMainWithoutMemory, EndsWithAFaultWhenTheStackBlockCannotBeHad) {
+  // A block size beyond the arena: the resize fails, the program keeps all
+  // memory, and the stack block cannot be allocated.
+  static constexpr PartEntry parts[] = {{"run_a", &part_a}};
+  frame_test::TempFolder folder;
+  pc::Pc pc(folder.path());
+  pc.dos.start_program();
+  calls.clear();
+  EXPECT_THROW(demo_frame::demo_main(pc, {.memory_paragraphs = 0xFFFF, .module_name = "x.s3m", .parts = parts}),
+               pc::MachineFault);
+  EXPECT_TRUE(calls.empty());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@ struct ProgramLog {
     std::uint8_t al;
     std::uint16_t bx;
     std::uint16_t es;
+    std::string name;  // open (3Dh): the ASCIIZ name at DS:DX
   };
   struct TraceLine {
     std::string line;
@@ -48,7 +49,10 @@ inline ProgramLog run_program(pc::Pc& pc, pc::ProgramMain program) {
   pc.machine.on_software_interrupt([&](std::uint8_t n, const pc::Regs& r) {
     log.interrupts.push_back(n);
     if (n != 0x21) return;
-    log.dos.push_back({r.ah(), r.al(), r.bx(), r.es});
+    std::string name;
+    if (r.ah() == 0x3D)
+      for (std::uint16_t i = r.dx(); *pc.machine.ram(r.ds, i) != 0; ++i) name += static_cast<char>(*pc.machine.ram(r.ds, i));
+    log.dos.push_back({r.ah(), r.al(), r.bx(), r.es, name});
     if (r.ah() == 0x4C) log.blocks_at_exit = pc.dos.allocated_blocks();
   });
   pc.machine.set_trace_sink([&](const std::string& line) {

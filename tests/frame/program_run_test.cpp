@@ -39,6 +39,9 @@ TEST_P(ShowOneRun, RunsItsPartsOverTheMusicAndExitsWithZero) {
   EXPECT_EQ(log.dos.back().ah, 0x4C);
   EXPECT_EQ(log.dos.back().al, 0);
   // The module is opened by name from the current directory and read when it is there.
+  const auto opens = std::count_if(log.dos.begin(), log.dos.end(),
+                                   [](const auto& d) { return d.ah == 0x3D && d.name == "jx_torvi.s3m"; });
+  EXPECT_EQ(opens, 1);
   const auto reads = std::count_if(log.dos.begin(), log.dos.end(), [](const auto& d) { return d.ah == 0x3F; });
   EXPECT_EQ(reads > 0, GetParam());
   EXPECT_TRUE(log.trace.front().interrupts_enabled);
@@ -61,6 +64,18 @@ TEST_P(ShowOneRun, EndsInTheLastPartsModeWithABlackPalette) {
   for (int c = 0; c < 256; ++c) ASSERT_EQ(pc->vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
   // Only the part's own mode 13h set: nothing switches back to text mode.
   EXPECT_EQ(std::count(log.interrupts.begin(), log.interrupts.end(), 0x10), 1);
+}
+
+TEST(ShowTwoRun, StartsWithItsOwnConstantsAndExitsWithZero) {
+  frame_test::TempFolder folder;
+  pc::Pc pc(folder.path());
+  const frame_test::ProgramLog log = frame_test::run_program(pc, &showtwo_main);
+  EXPECT_EQ(log.exit_code, 0);
+  ASSERT_GE(log.dos.size(), 2u);
+  EXPECT_EQ(log.dos[0].ah, 0x4A);
+  EXPECT_EQ(log.dos[0].bx, 0x3E80);
+  EXPECT_EQ(std::count_if(log.dos.begin(), log.dos.end(), [](const auto& d) { return d.ah == 0x3D && d.name == "vek2.s3m"; }), 1);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"music start", "music stop"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Module, ShowOneRun, ::testing::Values(true, false),
