@@ -139,6 +139,7 @@ class Player {
   DosCalls dos_;
   std::uint16_t data_segment_ = 0;
   bool has_data_segment_ = false;
+  bool asked_for_data_segment_ = false;
 
   pc::FarPtr timer_handler_;
   pc::FarPtr volume_handler_;

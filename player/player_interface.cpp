@@ -30,7 +30,8 @@ Player::Player(pc::Machine& machine, std::uint16_t data_segment) : Player(machin
 }
 
 bool Player::ensure_data_segment() {
-  if (has_data_segment_) return true;
+  if (has_data_segment_ || asked_for_data_segment_) return has_data_segment_;
+  asked_for_data_segment_ = true;
   if (auto segment = dos_.allocate(layout::kDataParagraphs)) {
     data_segment_ = *segment;
     has_data_segment_ = true;

@@ -1,5 +1,6 @@
 #include "tests/player/recording_card.h"
 
+#include <algorithm>
 #include <iomanip>
 
 namespace player_test {
@@ -19,13 +20,14 @@ RecordingCard::RecordingCard(pc::Machine& machine, std::uint16_t base) : machine
 }
 
 std::uint8_t RecordingCard::in8(std::uint16_t port) {
+  if (!record) return 0;
   ports.push_back(PortAccess{machine_.now(), port, 0, false, true});
   if (port == base_ + 0x105) regs.push_back(RegAccess{voice, reg_, 0, true});
   return 0;
 }
 
 void RecordingCard::out8(std::uint16_t port, std::uint8_t value) {
-  ports.push_back(PortAccess{machine_.now(), port, value, false, false});
+  if (record) ports.push_back(PortAccess{machine_.now(), port, value, false, false});
   if (port == base_ + 0x102) {
     voice = value & 31;
   } else if (port == base_ + 0x103) {
@@ -39,19 +41,20 @@ void RecordingCard::out8(std::uint16_t port, std::uint8_t value) {
     } else {
       dram[address] = value;
       dram_written[address] = true;
+      highest_dram_address = std::max<std::int64_t>(highest_dram_address, address);
     }
   }
 }
 
 bool RecordingCard::out16(std::uint16_t port, std::uint16_t value) {
   if (port != base_ + 0x104) return false;
-  ports.push_back(PortAccess{machine_.now(), port, value, true, false});
+  if (record) ports.push_back(PortAccess{machine_.now(), port, value, true, false});
   data_write(value);
   return true;
 }
 
 void RecordingCard::data_write(std::uint16_t value) {
-  regs.push_back(RegAccess{voice, reg_, value, false});
+  if (record) regs.push_back(RegAccess{voice, reg_, value, false});
   if (reg_ == 0x43) dram_low_ = value;
   if (reg_ == 0x44) dram_high_ = static_cast<std::uint8_t>(value);
 }

@@ -51,7 +51,9 @@ class RecordingCard : public pc::IoDevice {
   std::vector<std::uint8_t> dram = std::vector<std::uint8_t>(1u << 20, 0);
   std::vector<bool> dram_written = std::vector<bool>(1u << 20, false);
   int dram_writes_outside = 0;  // addresses past the card's 1 MB
+  std::int64_t highest_dram_address = -1;
   int voice = 0;
+  bool record = true;  // false: keep no port and register log (long runs)
 
  private:
   void data_write(std::uint16_t value);
