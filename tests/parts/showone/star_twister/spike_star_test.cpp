@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "parts/showone/star_twister/spike_star.h"
+#include "parts/showone/star_twister/star_spans.h"
 #include "parts/showone/star_twister/tables/motion_tables.h"
+#include "tests/frame/fake_vga.h"
+
+#include <memory>
 
 namespace {
 
@@ -52,6 +56,38 @@ TEST(AdvanceStarMotion, TurnsFiveStepsAndReadsTheTablesInTurn) {
     ASSERT_EQ(run.depth, star_twister::star_depth_table[static_cast<std::size_t>((f - 2) % 100)]) << f;
     ASSERT_EQ(run.sway, star_twister::star_sway_table[static_cast<std::size_t>((f - 2) % 301)]) << f;
   }
+}
+
+// The limits the stored motion keeps, frame by frame over the whole part:
+// depth D within 500 to 8499, no y clamped, no triangle starting below
+// y = 364, and at most 476 erase records a frame.
+TEST(StarMotion, StaysWithinItsLimitsOverTheWholePart) {
+  pc::Machine m;
+  auto vga = std::make_unique<frame_test::FakeVga>(m);
+  std::array<flat_triangle::EdgeRow, star_twister::kStarEdgeRows> edges{};
+  StarMotion motion;
+  std::size_t most_records = 0;
+  int lowest_top = 0;
+  for (int f = 1; f <= 1050; ++f) {
+    const int d = motion.depth + 4500;
+    ASSERT_GE(d, 500) << f;
+    ASSERT_LE(d, 8499) << f;
+    const star_twister::StarPoints p = star_twister::project_star(motion);
+    flat_triangle::EraseSpanList list;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < 5; ++k) {
+      const auto t = flat_triangle::setup_triangle_edges(p[3 * k], p[3 * k + 1], p[3 * k + 2], edges);
+      ASSERT_GT(t.p[0].y, 0) << f;
+      ASSERT_LE(t.rows(), static_cast<int>(edges.size())) << f;
+      lowest_top = std::max<int>(lowest_top, t.p[0].y);
+      at = star_twister::fill_triangle_spans_recorded(m, 0xA000, t, edges, list, at, 150);
+    }
+    most_records = std::max(most_records, at);
+    star_twister::advance_star_motion(motion);
+  }
+  // Both limits are reached exactly by the stored tables.
+  EXPECT_EQ(lowest_top, 364);
+  EXPECT_EQ(most_records, 476u);
 }
 
 }  // namespace
