@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -20,6 +21,10 @@ static_assert(std::endian::native == std::endian::little, "video memory is kept 
 // when the beam reaches a line the card draws it from the registers and memory
 // as they are at that moment, and once a frame's visible lines are done the
 // frame goes to the FrameSink.
+//
+// The card itself powers up with every register zero and the beam at the
+// first line of frame 1 at time 0; the video BIOS's power-on self test
+// (VideoBios) sets mode 03h before any time passes.
 class Vga : public IoDevice, public MemoryDevice, public Scheduled {
  public:
   static constexpr int kPlaneSize = 0x10000;
@@ -59,7 +64,7 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
     ++vram_generation_;
   }
   void clear_planes() {
-    vram_.fill(0);
+    std::fill(vram_.begin(), vram_.end(), std::uint8_t{0});
     ++vram_generation_;
   }
   std::uint32_t latches() const { return latch_; }
@@ -132,7 +137,8 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
 
   // Planes 0-3 interleaved: byte 4 * offset + plane, so one 32-bit word holds
   // what the four planes have at an offset (plane 0 in the low byte).
-  std::array<std::uint8_t, 4 * kPlaneSize> vram_{};
+  // (On the heap: a machine on a thread's stack stays small.)
+  std::vector<std::uint8_t> vram_ = std::vector<std::uint8_t>(4 * kPlaneSize);
   std::uint32_t latch_ = 0;
   bool simple_write_ = true;  // write mode 0 without rotate, logic, set/reset or bit mask
   std::uint64_t vram_generation_ = 0;
