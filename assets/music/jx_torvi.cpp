@@ -282,7 +282,16 @@ s3m::Module jx_torvi() {
 
   // Intro: pads swell in, the chip arpeggio enters, hats, a riser and a roll.
   pads(tl, k, kIntro, prog_a, 36, true);
-  arps(tl, k, kIntro + 2, {"F", "C", "G", "Am", "F", "G"}, 18, false);
+  arps(tl, k, kIntro + 2, {"C", "G", "Am", "F", "G", "E"}, 18, false);
+  {
+    // The bass enters halfway with held roots.
+    PhraseStyle bs;
+    bs.volume = 34;
+    write_phrase(tl, (kIntro + 4) * kRowsPerBar, kBass, k.bass_long,
+                 "A2 - - - - - - - - - - - - - - - | F2 - - - - - - - - - - - - - - - |"
+                 "G2 - - - - - - - - - - - - - - - | E2 - - - - - - - = = = = = = = = |",
+                 bs);
+  }
   const Kit hats = {{'h', {k.hat, 22}}, {'H', {k.hat, 32}}, {'o', {k.open_hat, 24}}};
   for (int b = 4; b < 8; ++b) write_steps(tl, b * kRowsPerBar, kHat, hats, "..h...h...h...h.");
   tl.note(6 * kRowsPerBar, kFx, k.riser, 60, 44);

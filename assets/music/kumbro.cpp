@@ -23,7 +23,7 @@ struct Shape {
   std::vector<double> notes;  // voicing above the root
 };
 const std::vector<Shape> kShapes = {
-    {"maj9", {0, 7, 11, 14, 16}}, {"m7", {0, 7, 10, 15, 19}}, {"m9", {0, 7, 10, 14, 15}},
+    {"maj9", {0, 7, 11, 14, 16}}, {"m7", {0, 7, 10, 15, 19}}, {"m9", {0, 7, 10, 15, 26}},
     {"6", {0, 7, 9, 16, 19}},     {"sus4", {0, 7, 10, 14, 17}},
 };
 
