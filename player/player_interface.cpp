@@ -13,7 +13,6 @@ constexpr std::uint8_t kTimerVector = 0x08;
 constexpr std::uint8_t kVolumeVector = 0xF0;
 constexpr std::uint16_t kPitControl = 0x43;
 constexpr std::uint16_t kPitChannel0 = 0x40;
-constexpr std::uint16_t kPicCommand = 0x20;
 constexpr std::uint8_t kMixLineOut = 1;     // line input off, line output on
 constexpr std::uint8_t kMixAllOff = 3;      // line input and output off
 }  // namespace
