@@ -50,7 +50,8 @@ void Timeline::set_channel_gain(int channel, double gain) {
 }
 
 void Timeline::silence(int row, int channel) {
-  if (row < 0 || row >= rows()) return;
+  if (row < 0) return;
+  row %= rows();  // past the end: where the song starts over
   s3m::Event& e = at(row, channel);
   if (e.note != s3m::kNoNote) return;
   e.volume = 0;

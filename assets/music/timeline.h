@@ -41,7 +41,8 @@ class Timeline {
   // An effect that acts on the whole song (A, T): put on a free channel later.
   void global(int row, char letter, uint8_t param);
   // Volume 0 on `channel` at `row` unless a note starts there: ends a
-  // looping sound. Outside the song it does nothing.
+  // looping sound. A row past the end is the song's first row, where it
+  // starts over.
   void silence(int row, int channel);
 
   // Copies the notes, volumes and volume slides of `from` into `to`, `delay`
