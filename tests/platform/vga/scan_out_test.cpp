@@ -180,6 +180,25 @@ TEST(ScanOut, TextModeCharactersAttributesAndFont) {
   EXPECT_EQ(pc.sink.pixel(79 * 9 + 8, 16 + 2), rgb6(42, 0, 0));
 }
 
+TEST(ScanOut, WordModeMovesBit13Or15OfTheCounterIntoAddressBit0) {
+  // Start address 2000h in word mode: address 4000h, plus bit 13 (2000h) when
+  // 17h bit 5 is clear. Spaces with a blue and a green background tell them apart.
+  struct Case {
+    std::uint8_t mode_control;
+    std::uint32_t background;
+  };
+  for (Case c : {Case{0xA3, rgb6(0, 0, 42)}, Case{0x83, rgb6(0, 42, 0)}}) {
+    VgaMachine pc;
+    for (std::uint16_t offset : {0x4000, 0x4001}) pc.vga.set_plane_byte(0, offset, ' ');
+    pc.vga.set_plane_byte(1, 0x4000, 0x10);
+    pc.vga.set_plane_byte(1, 0x4001, 0x20);
+    pc.write_indexed(0x3D4, {{0x17, c.mode_control}});
+    set_start(pc, 0x2000);
+    show(pc);
+    EXPECT_EQ(pc.sink.pixel(3, 3), c.background) << "mode control " << int(c.mode_control);
+  }
+}
+
 TEST(ScanOut, PelMaskBorderPaletteSourceAndScreenOff) {
   VgaMachine pc;
   pc.set_mode(0x13);
