@@ -1,6 +1,5 @@
 #include "music/phrase.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -99,77 +98,6 @@ int write_phrase(Timeline& tl, int row, int channel, const Instrument& ins, cons
     ++r;
   }
   return r - row;
-}
-
-Chord parse_chord(const std::string& name) {
-  Chord c;
-  size_t i = 1;
-  c.root = pitch_class(name.at(0));
-  if (i < name.size() && name[i] == '#') { c.root += 1; ++i; }
-  else if (i < name.size() && name[i] == 'b') { c.root += 11; ++i; }
-  c.root %= 12;
-  const std::string q = name.substr(i);
-  static const std::pair<const char*, std::vector<int>> kQualities[] = {
-      {"", {0, 4, 7}},           {"m", {0, 3, 7}},          {"7", {0, 4, 7, 10}},      {"m7", {0, 3, 7, 10}},
-      {"maj7", {0, 4, 7, 11}},   {"m9", {0, 3, 7, 10, 14}}, {"maj9", {0, 4, 7, 11, 14}}, {"9", {0, 4, 7, 10, 14}},
-      {"sus4", {0, 5, 7}},       {"sus2", {0, 2, 7}},       {"add9", {0, 4, 7, 14}},   {"madd9", {0, 3, 7, 14}},
-      {"6", {0, 4, 7, 9}},       {"m6", {0, 3, 7, 9}},      {"m7b5", {0, 3, 6, 10}},   {"dim", {0, 3, 6}},
-      {"13", {0, 4, 10, 14, 21}}, {"7sus4", {0, 5, 7, 10}},
-  };
-  for (const auto& [label, iv] : kQualities)
-    if (q == label) {
-      c.intervals = iv;
-      return c;
-    }
-  throw std::invalid_argument("unknown chord: " + name);
-}
-
-std::vector<int> voice_chord(const Chord& chord, int count, int low, int high, const std::vector<int>& previous) {
-  std::vector<int> candidates;
-  for (int p = low; p <= high; ++p)
-    for (int iv : chord.intervals)
-      if ((p - chord.root - iv) % 12 == 0) {
-        candidates.push_back(p);
-        break;
-      }
-  // Search all ascending choices of `count` candidates (small sets only).
-  std::vector<int> best, pick;
-  double best_cost = 1e18;
-  std::vector<int> centre = previous;
-  if (centre.size() != static_cast<size_t>(count)) {
-    centre.clear();
-    for (int k = 0; k < count; ++k) centre.push_back(low + (high - low) * (k + 1) / (count + 1));
-  }
-  auto search = [&](auto&& self, size_t from) -> void {
-    if (pick.size() == static_cast<size_t>(count)) {
-      double cost = 0;
-      std::vector<int> classes;
-      for (size_t k = 0; k < pick.size(); ++k) {
-        cost += std::abs(pick[k] - centre[k]);
-        classes.push_back(((pick[k] - chord.root) % 12 + 12) % 12);
-      }
-      std::sort(classes.begin(), classes.end());
-      const auto distinct = std::unique(classes.begin(), classes.end()) - classes.begin();
-      cost += 12.0 * (count - distinct);
-      // Thirds and sevenths carry the colour: missing the third costs.
-      if (chord.intervals.size() > 1 && std::find(classes.begin(), classes.end(), chord.intervals[1] % 12) == classes.end())
-        cost += 8.0;
-      for (size_t k = 1; k < pick.size(); ++k)
-        if (pick[k] - pick[k - 1] < 2) cost += 6.0;  // no seconds clusters in a pad
-      if (cost < best_cost) {
-        best_cost = cost;
-        best = pick;
-      }
-      return;
-    }
-    for (size_t i = from; i < candidates.size(); ++i) {
-      pick.push_back(candidates[i]);
-      self(self, i + 1);
-      pick.pop_back();
-    }
-  };
-  search(search, 0);
-  return best;
 }
 
 }  // namespace music

@@ -39,19 +39,6 @@ int parse_pitch(const std::string& text);
 int write_phrase(Timeline& tl, int row, int channel, const Instrument& ins, const std::string& text,
                  const PhraseStyle& style, int shift = 0);
 
-// Chords by name: root and quality, e.g. "Am7", "Fmaj7", "C", "Dm9", "G7",
-// "Esus4", "Bb", "F#m7b5". Returns pitch classes above the root's pitch
-// class: root first.
-struct Chord {
-  int root = 0;  // pitch class 0..11 (C = 0)
-  std::vector<int> intervals;
-};
-Chord parse_chord(const std::string& name);
-
-// Chord tones inside [low, high] that are closest to `previous` (voice
-// leading); picks `count` notes with distinct pitch classes where possible.
-std::vector<int> voice_chord(const Chord& chord, int count, int low, int high, const std::vector<int>& previous);
-
 }  // namespace music
 
 namespace music {

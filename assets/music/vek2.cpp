@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/bank.h"
+#include "music/chords.h"
 #include "music/phrase.h"
 #include "music/songs.h"
 #include "music/timeline.h"
