@@ -17,9 +17,11 @@ void dos_call(pc::Machine& m, pc::Regs& r) { m.interrupt(kDos, r); }
 struct PartCall {
   pc::Pc& pc;
   WindowCubeResult& hand_over;
+  player::Player& music;
   void operator()(PlainPart part) const { part(pc); }
   void operator()(GivingPart part) const { hand_over = part(pc); }
   void operator()(TakingPart part) const { part(pc, hand_over); }
+  void operator()(MusicPart part) const { part(pc, music); }
 };
 
 }  // namespace
@@ -74,7 +76,7 @@ void demo_main(pc::Pc& pc, const ProgramConstants& program) {
   WindowCubeResult hand_over{};
   for (const PartEntry& part : program.parts) {
     m.trace("part " + std::string(part.name) + " begin");
-    std::visit(PartCall{pc, hand_over}, part.entry);
+    std::visit(PartCall{pc, hand_over, music}, part.entry);
     m.trace("part " + std::string(part.name) + " end");
   }
 

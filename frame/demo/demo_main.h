@@ -6,6 +6,7 @@
 
 #include "frame/demo/hand_over.h"
 #include "platform/pc/pc.h"
+#include "player/player.h"
 
 // The start-up and shutdown of a demo program: memory, stack, music, the
 // program's parts in their fixed order, exit.
@@ -16,10 +17,12 @@ namespace demo_frame {
 using PlainPart = void (*)(pc::Pc&);
 using GivingPart = WindowCubeResult (*)(pc::Pc&);
 using TakingPart = void (*)(pc::Pc&, const WindowCubeResult&);
+// The closing parts of both programs lower the music's volume as they fade out.
+using MusicPart = void (*)(pc::Pc&, player::Player&);
 
 struct PartEntry {
   std::string_view name;  // the entry's name, for the trace
-  std::variant<PlainPart, GivingPart, TakingPart> entry;
+  std::variant<PlainPart, GivingPart, TakingPart, MusicPart> entry;
 };
 
 // One program's constants.
