@@ -253,10 +253,10 @@ s3m::Module kumbro() {
   tl.global(0, 'T', 92);
 
   // Intro: the pad swells in under the bell and a slow pluck.
-  pads(tl, s, kIntro, {"Fmaj9"}, 8, false);
-  for (int r = 1; r < 28; r += 6) tl.effect(r, kPad, 'D', 0x10);  // +1 a tick on every sixth row
+  pads(tl, s, kIntro, {"Fmaj9"}, 14, false);
+  for (int r = 1; r < 20; r += 6) tl.effect(r, kPad, 'D', 0x10);  // +1 a tick on every sixth row
   pads(tl, s, kIntro + 2, {"Bbmaj9", "C6"}, 30, false);
-  write_phrase(tl, (kIntro + 1) * kRowsPerBar, kBell, s.bell,
+  write_phrase(tl, kIntro * kRowsPerBar + 8, kBell, s.bell,
                "C6 . . . . . . . A5 . . . . . . . | D6 . . . . . . . . . . . . . . . | E6 . . . . . . . G5 . . . . . . .",
                bell_style(30));
   tl.echo(kBell, kEcho, 3, 0.4, kIntro * kRowsPerBar, kA1 * kRowsPerBar - 1);
