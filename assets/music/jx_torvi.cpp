@@ -402,7 +402,7 @@ s3m::Module jx_torvi() {
   tl.global(last_bar + 12, 'A', 10);
 
   tl.set_channel_gain(kArp, 1.35);
-  return tl.build("jx_torvi", 6, 140, bank.samples(), 0.62);
+  return tl.build("jx_torvi", 6, 140, bank.samples(), 0.6);
 }
 
 }  // namespace music
