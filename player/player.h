@@ -42,6 +42,10 @@ class Player {
 
   explicit Player(pc::Machine& machine);
   Player(pc::Machine& machine, std::uint16_t data_segment);
+  // If its handlers are still in the vector table (the program ended without
+  // player_stop), the vectors it found go back, so that nothing points at a
+  // player that no longer exists. The machine must outlive the player.
+  ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 

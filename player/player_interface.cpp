@@ -28,6 +28,13 @@ Player::Player(pc::Machine& machine, std::uint16_t data_segment) : Player(machin
   has_data_segment_ = true;
 }
 
+Player::~Player() {
+  if (machine_.vector(kTimerVector) == timer_handler_)
+    machine_.set_vector(kTimerVector, pc::FarPtr::from_packed(saved_timer_vector_));
+  if (machine_.vector(kVolumeVector) == volume_handler_)
+    machine_.set_vector(kVolumeVector, pc::FarPtr::from_packed(saved_volume_vector_));
+}
+
 bool Player::ensure_data_segment() {
   if (has_data_segment_ || asked_for_data_segment_) return has_data_segment_;
   asked_for_data_segment_ = true;

@@ -97,6 +97,21 @@ TEST(Interface, StartHooksTheVectorsThenProgramsTheTimerFourTimes) {
   EXPECT_EQ(bios_ticks(rig.machine), clock + 18);
 }
 
+TEST(Interface, APlayerThatEndsWithoutStoppingPutsTheVectorsBack) {
+  pc::Machine machine;
+  RecordingCard card(machine);
+  FakeDos dos(machine);
+  pc::FarPtr bios_timer = machine.vector(0x08), old_f0 = machine.vector(0xF0);
+  {
+    player::Player player(machine);
+    player.player_init(0x220);
+    player.player_start();
+  }
+  EXPECT_EQ(machine.vector(0x08), bios_timer);
+  EXPECT_EQ(machine.vector(0xF0), old_f0);
+  machine.run_until(machine.now() + pc::kPicosPerSecond / 10);  // the BIOS handler takes the interrupts
+}
+
 TEST(Interface, AddMasterVolume) {
   struct Case { std::int16_t start; std::vector<std::int16_t> deltas; std::int16_t result; };
   for (const Case& c : {
