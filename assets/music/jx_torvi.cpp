@@ -130,12 +130,6 @@ Sounds make_instruments(Bank& bank) {
   return k;
 }
 
-// The chord of each bar of the song, by section.
-struct Section {
-  const char* name;
-  std::vector<std::string> chords;  // one per bar
-};
-
 bool is_minor(const std::string& chord) { return chord.size() > 1 && chord[1] == 'm'; }
 
 int root_pitch(const std::string& chord, int low) {
@@ -196,9 +190,9 @@ void drive_bass(Timeline& tl, const Sounds& k, int bar, const std::vector<std::s
 void four_on_floor(Timeline& tl, const Sounds& k, int bar, int bars, bool fill_at_end) {
   const Kit kick_kit = {{'X', {k.kick, 58}}, {'x', {k.kick, 48}}};
   const Kit snare_kit = {{'S', {k.snare, 56}}, {'C', {k.clap, 50}}, {'g', {k.snare, 20}},
-                                {'d', {k.snare, 24, 60, 'S', 0xD3}}};
+                         {'d', {k.snare, 24, 60, 'S', 0xD3}}};
   const Kit hat_kit = {{'h', {k.hat, 30}}, {'H', {k.hat, 40}}, {'o', {k.open_hat, 30}},
-                              {'c', {k.open_hat, 30, 60, 'S', 0xC3}}};
+                       {'c', {k.open_hat, 30, 60, 'S', 0xC3}}};
   for (int b = 0; b < bars; ++b) {
     const int row = (bar + b) * kRowsPerBar;
     const bool last = fill_at_end && b == bars - 1;

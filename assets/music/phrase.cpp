@@ -113,6 +113,7 @@ int write_steps(Timeline& tl, int row, int channel, const Kit& kit, const std::s
       for (const auto& [key, h] : kit)
         if (key == c) hit = &h;
       if (!hit) throw std::invalid_argument(std::string("step line: no hit for '") + c + "'");
+      tl.at(r, channel) = {};  // a hit replaces whatever stood there, effect included
       tl.note(r, channel, hit->ins, hit->pitch, hit->volume);
       if (hit->fx) tl.effect(r, channel, hit->fx, hit->param);
     }

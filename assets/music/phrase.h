@@ -53,7 +53,8 @@ struct Hit {
 };
 
 // Step lines for drums: one character per row, ' ' and '|' skipped, '.' for
-// nothing; every other character names a hit in `kit`.
+// nothing; every other character names a hit in `kit`, which replaces the
+// whole event of its row.
 using Kit = std::vector<std::pair<char, Hit>>;
 int write_steps(Timeline& tl, int row, int channel, const Kit& kit, const std::string& steps);
 

@@ -76,6 +76,10 @@ TEST(Steps, EachCharacterIsARowOfItsHit) {
   EXPECT_EQ(tl.at(16, 0).volume, 30);
   EXPECT_EQ(tl.at(19, 0).command, s3m::effect('Q'));
   EXPECT_EQ(tl.at(20, 0).instrument, 1);
+  // A later line's hit replaces the event, effect included.
+  EXPECT_EQ(music::write_steps(tl, 19, 0, kit, "x"), 1);
+  EXPECT_EQ(tl.at(19, 0).command, 0);
+  EXPECT_EQ(tl.at(19, 0).volume, 30);
   EXPECT_THROW(music::write_steps(tl, 0, 0, kit, "y"), std::invalid_argument);
 }
 
