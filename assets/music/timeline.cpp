@@ -26,7 +26,9 @@ void Timeline::note(int row, int channel, const Instrument& ins, int pitch, int 
   s3m::Event& e = at(row, channel);
   e.note = ins.note(pitch);
   e.instrument = ins.number;
-  if (volume >= 0) e.volume = static_cast<uint8_t>(volume > 64 ? 64 : volume);
+  // Without a volume the instrument's default applies, even over a silence
+  // written there before.
+  e.volume = volume >= 0 ? static_cast<uint8_t>(volume > 64 ? 64 : volume) : s3m::kNoVolume;
 }
 
 void Timeline::volume(int row, int channel, int volume) {
