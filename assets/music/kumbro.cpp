@@ -268,6 +268,16 @@ s3m::Module kumbro() {
   bass(tl, s, kA1, prog_a, false);
   pads(tl, s, kA1, prog_a, 30, false);
   arpeggio(tl, s, kA1, prog_a, 26, false);
+  {
+    // In its second half the marimba answers, softly.
+    PhraseStyle st = bell_style(30);
+    st.vibrato_cents = 0;
+    write_phrase(tl, (kA1 + 4) * kRowsPerBar, kBell, s.marimba,
+                 ". . . . A5 . . . C6 . D6 . . . . . | F6 . . . E6 . . . D6 . . . . . . . |"
+                 ". . . . D6 . . . C6 . Bb5 . . . . . | G5 . . . . . . . E5 . . . G5 . . . |",
+                 st);
+    tl.echo(kBell, kEcho, 3, 0.35, (kA1 + 4) * kRowsPerBar, kA2 * kRowsPerBar - 4);
+  }
 
   // A again with the bell melody and its echo.
   groove(tl, s, kA2, 8, true);
