@@ -52,6 +52,7 @@ class SdlFrontEnd : public FrontEnd {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
+  bool sdl_started_ = false;
   bool audio_started_ = false;
   Canvas canvas_;
   Pacer pacer_;
@@ -62,8 +63,10 @@ class SdlFrontEnd : public FrontEnd {
 bool SdlFrontEnd::open(std::string& why_not) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the host's
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  sdl_started_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why_not = SDL_GetError();
+    close();
     return false;
   }
   // Start at the largest whole multiple of the canvas that fits comfortably.
@@ -116,10 +119,11 @@ void SdlFrontEnd::close() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (window_ || renderer_ || texture_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  if (sdl_started_) SDL_Quit();  // the host is SDL's only user: release all of it
+  sdl_started_ = false;
 }
 
 void SdlFrontEnd::poll_events() {
