@@ -163,15 +163,22 @@ int HostProgram::wait(Machine& machine, const std::function<std::uint16_t(std::u
   const Clock::time_point wall_start = Clock::now();
   const Picos machine_start = machine.now();
   machine.sti();  // DOS waits with interrupts enabled: the timer keeps running
+  // The machine's time follows the wall clock since the exec; a machine too
+  // slow to keep up catches up in steps, so the child's run lasts as long in
+  // show time as it did on the wall.
+  auto catch_up = [&] {
+    auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - wall_start).count();
+    Picos target = machine_start + static_cast<Picos>(elapsed) * 1000;
+    while (machine.now() < target) machine.run_until(std::min(target, machine.now() + kStep));
+  };
   for (;;) {
     serve_requests(serve);
     if (reap(false)) {
       serve_requests(serve);  // what it sent just before it ended
+      catch_up();
       return status_;
     }
-    auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - wall_start).count();
-    Picos target = machine_start + static_cast<Picos>(elapsed) * 1000;
-    while (machine.now() < target) machine.run_until(std::min(target, machine.now() + kStep));
+    catch_up();
     if (channel_ >= 0) {
       pollfd p{channel_, POLLIN, 0};
       poll(&p, 1, kPollMilliseconds);
