@@ -8,5 +8,6 @@ jobs=$(nproc 2>/dev/null || echo 4)
 bash scripts/build.sh release
 ctest --test-dir build -j"$jobs" --output-on-failure
 bash scripts/build.sh asan
-ctest --test-dir build-asan -j"$jobs" --output-on-failure -LE no_sanitizer
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0" \
+  ctest --test-dir build-asan -j"$jobs" --output-on-failure
 if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh; fi
