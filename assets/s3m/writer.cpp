@@ -7,8 +7,6 @@
 namespace s3m {
 namespace {
 
-constexpr size_t kHeaderSize = 0x60;
-constexpr size_t kSampleHeaderSize = 0x50;
 constexpr size_t kParagraph = 16;
 
 class ByteWriter {
