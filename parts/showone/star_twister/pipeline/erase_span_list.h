@@ -5,23 +5,27 @@
 
 namespace flat_triangle {
 
+// One drawn row: the byte offset of its first byte in the page and its count.
+struct SpanRecord {
+  std::uint16_t offset;
+  std::uint16_t count;
+  friend constexpr bool operator==(SpanRecord, SpanRecord) = default;
+};
+
 // One page's record of the rows a frame drew: {byte offset, count} pairs in
 // drawing order, ended by an offset of FFFFh. count is the index of the span's
-// last byte minus its first, or 1 when both ends lie in one byte. 2000 bytes:
-// at most 499 records and the end mark.
-class EraseSpanList {
+// last byte minus its first, or 1 when both ends lie in one byte. A list of
+// Bytes bytes holds at most Bytes / 4 - 1 records and the end mark.
+template <std::size_t Bytes>
+class BasicEraseSpanList {
  public:
-  static constexpr std::size_t kBytes = 2000;
+  static constexpr std::size_t kBytes = Bytes;
   static constexpr std::size_t kMaxRecords = kBytes / 4 - 1;
   static constexpr std::uint16_t kEndMark = 0xFFFF;
 
-  struct Record {
-    std::uint16_t offset;
-    std::uint16_t count;
-    friend constexpr bool operator==(Record, Record) = default;
-  };
+  using Record = SpanRecord;
 
-  EraseSpanList() { words_.fill(0xFFFF); }
+  BasicEraseSpanList() { words_.fill(0xFFFF); }
 
   // Appends at `position` (a record index) and returns the next position. A
   // record that would not leave room for the end mark is dropped.
@@ -52,5 +56,8 @@ class EraseSpanList {
  private:
   std::array<std::uint16_t, kBytes / 2> words_;
 };
+
+// The star twister's list: 2000 bytes, at most 499 records.
+using EraseSpanList = BasicEraseSpanList<2000>;
 
 }  // namespace flat_triangle
