@@ -136,9 +136,12 @@ void show(pc::Pc& pc, const ModeSetup& mode) {
   wait_retrace_start(pc);  // the picture and its start address are taken from here on
   pc.machine.trace(std::string("mode ") + mode.name);
   wait_frames(pc, 2);
+  if (on_mode_shown) on_mode_shown(mode.name);
 }
 
 }  // namespace
+
+void (*on_mode_shown)(const std::string& name) = nullptr;
 
 void mode_program(pc::Pc& pc) {
   set_bios_mode(pc, 0x13);

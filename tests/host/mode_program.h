@@ -14,6 +14,10 @@ namespace host_test {
 
 void mode_program(pc::Pc& pc);
 
+// Called, when set, once each mode's picture has been on screen for two
+// frames, before the next mode is set (for taking screenshots of a window).
+extern void (*on_mode_shown)(const std::string& name);
+
 struct ModeExpectation {
   std::string name;   // as in the trace line "mode NAME"
   int width, height;  // visible pixels and scan lines

@@ -4,12 +4,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <thread>
+
 #include "file_readers.h"
 #include "host/canvas.h"
 #include "host/recorder.h"
 #include "image_compare.h"
 #include "mode_program.h"
 #include "run_support.h"
+#include "x11_screenshot.h"
 #include "xvfb.h"
 
 namespace host {
@@ -17,6 +21,32 @@ namespace {
 
 using host_test::RunOutcome;
 using host_test::TempDir;
+
+Canvas expected_canvas(const host_test::ModeExpectation& mode) {
+  pc::FrameImage expected;
+  expected.width = mode.width;
+  expected.height = mode.height;
+  expected.rgb = mode.rgb;
+  std::copy(mode.border, mode.border + 3, expected.border);
+  Canvas canvas;
+  render_canvas(expected, canvas);
+  return canvas;
+}
+
+// A real screenshot from the X server: the 640x480 area in the middle of the
+// screen, where the window opens. The presentation may still be on its way
+// to the server, so the grab is repeated for a moment until it shows the
+// expected picture.
+std::map<std::string, std::vector<std::uint8_t>> g_screenshots;
+std::map<std::string, std::vector<std::uint8_t>> g_wanted;
+
+void screenshot_mode(const std::string& name) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    g_screenshots[name] = host_test::grab_screen_middle(kCanvasWidth, kCanvasHeight);
+    if (g_screenshots[name] == g_wanted[name]) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+}
 
 class WindowTest : public testing::Test {
  protected:
@@ -60,14 +90,23 @@ TEST_F(WindowTest, WindowShowsWhatTheHeadlessCanvasShows) {
     ASSERT_EQ(shown.height, kCanvasHeight);
     EXPECT_EQ(host_test::compare_images(shown.rgb, headless_canvas.rgb, kCanvasWidth), "");
 
-    pc::FrameImage expected;
-    expected.width = mode.width;
-    expected.height = mode.height;
-    expected.rgb = mode.rgb;
-    std::copy(mode.border, mode.border + 3, expected.border);
-    Canvas canvas;
-    render_canvas(expected, canvas);
-    EXPECT_EQ(host_test::compare_images(shown.rgb, canvas.rgb, kCanvasWidth), "");
+    EXPECT_EQ(host_test::compare_images(shown.rgb, expected_canvas(mode).rgb, kCanvasWidth), "");
+  }
+}
+
+TEST_F(WindowTest, ScreenshotsOfTheWindowMatchTheHeadlessCanvas) {
+  host_test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  std::vector<host_test::ModeExpectation> modes = host_test::expected_mode_frames();
+  for (const host_test::ModeExpectation& mode : modes) g_wanted[mode.name] = expected_canvas(mode).rgb;
+  g_screenshots.clear();
+  host_test::on_mode_shown = screenshot_mode;
+  TempDir dir("window_screenshots");
+  RunOutcome window = host_test::run_host(host_test::mode_program, {"--data", dir.path().string()});
+  host_test::on_mode_shown = nullptr;
+  ASSERT_EQ(window.exit_code, 0) << window.errors;
+  for (const host_test::ModeExpectation& mode : modes) {
+    SCOPED_TRACE("mode " + mode.name);
+    EXPECT_EQ(host_test::compare_images(g_screenshots[mode.name], g_wanted[mode.name], kCanvasWidth), "");
   }
 }
 
