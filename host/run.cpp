@@ -29,7 +29,10 @@ class Session : public pc::FrameSink, public pc::AudioSink {
 
   void on_frame(const pc::FrameImage& frame) override {
     if (int signo = stop_signal()) throw pc::RunStopped(signo == SIGTERM ? "terminated" : "interrupted");
-    if (limit_ && frame.display_time >= *limit_) throw pc::RunStopped("time limit");
+    if (limit_ && frame.display_time >= *limit_) {
+      limit_reached_ = true;
+      throw pc::RunStopped("time limit");
+    }
     if (!recorder_.error().empty()) throw HostError(recorder_.error());
     pc_.gf1.catch_up();
     frames_ = frame.number;
@@ -52,6 +55,7 @@ class Session : public pc::FrameSink, public pc::AudioSink {
   }
 
   std::uint64_t frames() const { return frames_; }
+  bool limit_reached() const { return limit_reached_; }
 
  private:
   pc::Pc& pc_;
@@ -61,6 +65,7 @@ class Session : public pc::FrameSink, public pc::AudioSink {
   Resampler resampler_;
   std::vector<std::int16_t> resampled_;
   std::uint64_t frames_ = 0;
+  bool limit_reached_ = false;
 };
 
 bool display_available() {
@@ -122,7 +127,6 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   }
 
   int exit_code = 0;
-  std::optional<pc::Picos> end;
   auto pc = std::make_unique<pc::Pc>(options.data_dir);
   Session session(*pc, *recorder, *front, options.seconds);
   pc->vga.set_frame_sink(&session);
@@ -133,8 +137,8 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     program(*pc);
   } catch (const pc::ProgramExit& e) {
     exit_code = e.code();
-  } catch (const pc::RunStopped& e) {
-    if (options.seconds && std::string(e.what()) == "time limit") end = *options.seconds;
+  } catch (const pc::RunStopped&) {
+    // A clean early stop: the time limit, the window, or a signal (below).
   } catch (const pc::MachineFault& e) {
     say(name, e.what());
     exit_code = kExitMachineFault;
@@ -153,18 +157,19 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     say(name, std::string("cannot finish the sound: ") + e.what());
     if (exit_code == 0) exit_code = kExitMachineFault;
   }
-  if (!end) end = pc->machine.now();
-  if (options.seconds && *end > *options.seconds) end = *options.seconds;
+  // The show ends at the time limit when it was reached, otherwise now.
+  pc::Picos end = pc->machine.now();
+  if (session.limit_reached() || (options.seconds && end > *options.seconds)) end = *options.seconds;
   pc->machine.set_trace_sink(nullptr);
   pc->vga.set_frame_sink(nullptr);
   pc->gf1.set_audio_sink(nullptr);
   try {
-    recorder->finish(*end);
+    recorder->finish(end);
   } catch (const HostError& e) {
     if (exit_code != kExitHostError) say(name, e.what());  // not the failure already reported
     exit_code = kExitHostError;
   }
-  front->finish(*end, session.frames());
+  front->finish(end, session.frames());
 
   if (int signo = stop_signal()) return 128 + signo;
   return exit_code;

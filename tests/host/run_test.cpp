@@ -264,6 +264,7 @@ TEST(HostRun, ExitCodesAndOneLineMessages) {
        "host_test: cannot write stills to '/dev/null'"},
       {"full disk", moving_program, {"--headless", "--data", data, "--video", "/dev/full"}, kExitHostError,
        "host_test: cannot write '/dev/full': No space left on device"},
+      {"help", exit_code_program, {"--help", "--video", data + "/no/v.y4m"}, 0, ""},
       {"no outputs", exit_code_program, {"--headless", "--data", data}, 0xF3,
        "host_test: running headless with no output files"},
   };
