@@ -4,6 +4,18 @@
 
 namespace host {
 
+Rect letterbox(int w, int h) {
+  Rect r{0, 0, w, h};
+  if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4) {
+    r.w = static_cast<int>(static_cast<long>(h) * 4 / 3);
+  } else {
+    r.h = static_cast<int>(static_cast<long>(w) * 3 / 4);
+  }
+  r.x = (w - r.w) / 2;
+  r.y = (h - r.h) / 2;
+  return r;
+}
+
 void render_canvas(const pc::FrameImage& frame, Canvas& canvas) {
   std::uint8_t* out = canvas.rgb.data();
   const std::uint8_t* border = frame.border;

@@ -30,6 +30,14 @@ struct Canvas {
   std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(kCanvasWidth * kCanvasHeight * 3, 0);
 };
 
+// Where the canvas goes in a window of w x h pixels: the largest 4:3
+// rectangle that fits, centred (the rest stays black).
+struct Rect {
+  int x, y, w, h;
+  bool operator==(const Rect&) const = default;
+};
+Rect letterbox(int window_width, int window_height);
+
 // Draws `frame` onto `canvas` (every pixel is written). A frame with no
 // visible area shows only its border colour.
 void render_canvas(const pc::FrameImage& frame, Canvas& canvas);

@@ -146,21 +146,11 @@ void SdlFrontEnd::wait(std::chrono::nanoseconds how_long) {
   }
 }
 
-// The largest 4:3 rectangle centred in the window.
 SDL_Rect SdlFrontEnd::picture_rect() {
   int w = kCanvasWidth, h = kCanvasHeight;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_Rect r;
-  if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4) {
-    r.h = h;
-    r.w = h * 4 / 3;
-  } else {
-    r.w = w;
-    r.h = w * 3 / 4;
-  }
-  r.x = (w - r.w) / 2;
-  r.y = (h - r.h) / 2;
-  return r;
+  Rect r = letterbox(w, h);
+  return SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
 void SdlFrontEnd::on_frame(const pc::FrameImage& frame) {

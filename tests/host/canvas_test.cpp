@@ -92,5 +92,18 @@ TEST(Canvas, AFrameWithoutPixelsShowsOnlyItsBorder) {
   }
 }
 
+TEST(Canvas, LetterboxKeepsFourToThreeCentredInAnyWindow) {
+  struct Case {
+    int w, h;
+    Rect r;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},      {1280, 960, {0, 0, 1280, 960}},  {1920, 1080, {240, 0, 1440, 1080}},
+      {800, 800, {0, 100, 800, 600}},    {641, 480, {0, 0, 640, 480}},    {1, 1, {0, 0, 1, 0}},
+      {3, 1000, {0, 499, 3, 2}},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(letterbox(c.w, c.h) == c.r) << c.w << "x" << c.h;
+}
+
 }  // namespace
 }  // namespace host

@@ -292,31 +292,38 @@ TEST(HostRun, MachineFaultLeavesCompleteFiles) {
   EXPECT_GE(host_test::trace_frames(host_test::read_lines(dir / "t")).size(), 3u);
 }
 
+int g_signal = SIGINT;
 void interrupted_program(pc::Pc& pc) {
   host_test::set_bios_mode(pc, 0x13);
   host_test::wait_frames(pc, 5);
-  std::raise(SIGINT);  // as Ctrl-C in the middle of the show
+  std::raise(g_signal);  // as Ctrl-C or a kill in the middle of the show
   host_test::wait_frames(pc, 1000);
   host_test::dos_exit(pc, 0);
 }
 
-TEST(HostRun, CtrlCStopsAtTheNextFrameWithCompleteFiles) {
-  TempDir dir("sigint");
-  install_stop_signals();
-  RunOutcome r = host_test::run_host(interrupted_program, {"--headless", "--data", dir.path().string(), "--video",
-                                                           (dir / "v.y4m").string(), "--audio",
-                                                           (dir / "a.wav").string(), "--trace", (dir / "t").string()});
-  clear_stop_signal();
-  std::signal(SIGINT, SIG_DFL);
-  EXPECT_EQ(r.exit_code, 128 + SIGINT);
-  std::vector<host_test::TraceFrame> frames = host_test::trace_frames(host_test::read_lines(dir / "t"));
-  EXPECT_GE(frames.size(), 5u);
-  EXPECT_LE(frames.size(), 7u);
-  host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
-  host_test::Wav audio = host_test::read_wav(dir / "a.wav");
-  EXPECT_EQ(video.error, "");
-  EXPECT_EQ(audio.error, "");
-  EXPECT_NEAR(audio.samples.size() / 2 / 44'100.0, video.frames.size() / 60.0, 1.0 / 60);
+TEST(HostRun, CtrlCOrSigtermStopsAtTheNextFrameWithCompleteFiles) {
+  for (int signo : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signo == SIGINT ? "SIGINT" : "SIGTERM");
+    TempDir dir("signal");
+    install_stop_signals();
+    g_signal = signo;
+    RunOutcome r = host_test::run_host(interrupted_program,
+                                       {"--headless", "--data", dir.path().string(), "--video",
+                                        (dir / "v.y4m").string(), "--audio", (dir / "a.wav").string(), "--trace",
+                                        (dir / "t").string()});
+    clear_stop_signal();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(r.exit_code, 128 + signo);
+    std::vector<host_test::TraceFrame> frames = host_test::trace_frames(host_test::read_lines(dir / "t"));
+    EXPECT_GE(frames.size(), 5u);
+    EXPECT_LE(frames.size(), 7u);
+    host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
+    host_test::Wav audio = host_test::read_wav(dir / "a.wav");
+    EXPECT_EQ(video.error, "");
+    EXPECT_EQ(audio.error, "");
+    EXPECT_NEAR(audio.samples.size() / 2 / 44'100.0, video.frames.size() / 60.0, 1.0 / 60);
+  }
 }
 
 }  // namespace
