@@ -1,13 +1,19 @@
 #include "frame/demo/demo_main.h"
 #include "frame/programs.h"
+#include "parts/showtwo/spiral_typewriter/spiral_typewriter.h"
 
 namespace {
+
+// The parts in calling order; the others join the list as they are built.
+constexpr demo_frame::PartEntry kParts[] = {
+    {"run_spiral_typewriter", &run_spiral_typewriter},
+};
 
 constexpr demo_frame::ProgramConstants kShowTwo{
     .memory_paragraphs = 0x3E80,  // 256,000 bytes
     .module_name = "vek2.s3m",
     .card_port = 0x220,
-    .parts = {},  // the parts join the list as they are built
+    .parts = kParts,
 };
 
 }  // namespace

@@ -75,7 +75,12 @@ TEST(ShowTwoRun, StartsWithItsOwnConstantsAndExitsWithZero) {
   EXPECT_EQ(log.dos[0].ah, 0x4A);
   EXPECT_EQ(log.dos[0].bx, 0x3E80);
   EXPECT_EQ(std::count_if(log.dos.begin(), log.dos.end(), [](const auto& d) { return d.ah == 0x3D && d.name == "vek2.s3m"; }), 1);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"music start", "music stop"}));
+  // The music plays around the parts, which run in the program's order.
+  const std::vector<std::string> lines = log.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front(), "music start");
+  EXPECT_EQ(lines.back(), "music stop");
+  EXPECT_EQ(log.find("part run_spiral_typewriter begin"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Module, ShowOneRun, ::testing::Values(true, false),
