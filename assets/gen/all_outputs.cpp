@@ -1,4 +1,5 @@
 #include "gen/registry.h"
+#include "maze_textures/maze_textures.h"
 #include "music/songs.h"
 
 namespace assets {
@@ -6,6 +7,7 @@ namespace assets {
 Registry all_outputs() {
   Registry r;
   music::add_outputs(r);
+  maze_textures::add_outputs(r);
   // Further generator modules add their files here.
   return r;
 }
