@@ -1,0 +1,79 @@
+#include "parts/showone/three_lights/rotozoom.h"
+
+#include "frame/vga/ports.h"
+#include "parts/showone/three_lights/tables/cos256_table.h"
+
+namespace three_lights {
+
+namespace {
+
+namespace port = frame::vga::port;
+
+constexpr std::uint16_t kRounding = 0x80;
+
+struct Walk {
+  std::uint32_t step;  // t' in the high half, s' in the low half
+  std::uint16_t u_row;
+  std::uint16_t v_row;
+  std::uint16_t s;
+  std::uint16_t t;
+};
+
+Walk start_walk(RotozoomSteps steps) {
+  const auto s = static_cast<std::uint16_t>(static_cast<std::uint16_t>(steps.s) + kRounding);
+  const auto t = static_cast<std::uint16_t>(static_cast<std::uint16_t>(steps.t) + kRounding);
+  return {static_cast<std::uint32_t>(t) << 16 | s, s, t, s, t};
+}
+
+// The picture byte a packed (v high, u low) position shows.
+std::uint16_t texel_offset(std::uint32_t p) {
+  const auto u = static_cast<std::uint16_t>(p);
+  const auto v = static_cast<std::uint16_t>(p >> 16);
+  return static_cast<std::uint16_t>((v & 0xFF00) + (u >> 8) + kSampleOrigin);
+}
+
+void next_row_pair(Walk& w) {
+  w.v_row = static_cast<std::uint16_t>(w.v_row - w.s);
+  w.u_row = static_cast<std::uint16_t>(w.u_row + w.t);
+}
+
+}  // namespace
+
+RotozoomSteps rotozoom_steps(std::uint16_t angle) {
+  const std::size_t a = angle & 0xFF;
+  return {static_cast<std::int16_t>(256 + 4 * cos256_table[a]),
+          static_cast<std::int16_t>(256 + 2 * cos256_table[a + 32])};
+}
+
+std::uint16_t rotozoom_sample_offset(RotozoomSteps steps, int row_pair, int column) {
+  Walk w = start_walk(steps);
+  for (int r = 0; r < row_pair; ++r) next_row_pair(w);
+  std::uint32_t p = static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row;
+  for (int c = 0; c <= column; ++c) p -= w.step;
+  return texel_offset(p);
+}
+
+void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps) {
+  Walk w = start_walk(steps);
+  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
+  std::uint16_t row = target.page;
+  for (int r = 0; r < kRowPairs; ++r) {
+    std::uint32_t p = static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row;
+    for (int c = 0; c < kBlockColumns; ++c) {
+      p -= w.step;
+      const std::uint8_t texel = picture[texel_offset(p)];
+      const auto at = static_cast<std::uint16_t>(row + c);
+      m.write8(target.segment, at, texel);
+      m.write8(target.segment, static_cast<std::uint16_t>(at + kRowBytes), texel);
+    }
+    next_row_pair(w);
+    row = static_cast<std::uint16_t>(row + 2 * kRowBytes);
+  }
+}
+
+void rotozoom_frame(pc::Machine& m, const DrawTarget& target, Picture picture, std::uint16_t& angle) {
+  draw_rotozoom(m, target, picture, rotozoom_steps(angle));
+  angle = static_cast<std::uint16_t>((angle + 1) & 0xFF);
+}
+
+}  // namespace three_lights
