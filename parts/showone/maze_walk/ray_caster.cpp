@@ -23,6 +23,17 @@ std::uint32_t scaled(std::uint16_t map_distance, std::int32_t table_entry) {
   return static_cast<std::uint32_t>((distance * table_entry) >> 16);
 }
 
+// A hit's distance: the same product, but one too far for 32 bits stays at
+// the largest distance instead of wrapping round to a small one, which would
+// let a far wall win the unsigned compare against the near one. (A ray a few
+// units off an axis crosses the parallel lines so rarely that its walk along
+// them can end tens of thousands of units away.)
+std::uint32_t hit_distance(std::uint16_t map_distance, std::int32_t inverse_entry) {
+  const std::int64_t distance = std::int64_t{static_cast<std::int16_t>(map_distance)} * 65536;
+  const std::int64_t product = (distance * inverse_entry) >> 16;
+  return product > std::int64_t{kNoHit} ? kNoHit : static_cast<std::uint32_t>(product);
+}
+
 template <class Lookup>
 LineHit walk(std::uint16_t line, std::int16_t line_step, std::uint32_t along, std::uint32_t along_step,
              Lookup lookup) {
@@ -90,7 +101,7 @@ ColumnPlan plan_column(const Camera& cam, std::uint16_t a, int c, const WallMaps
     const auto to_line = static_cast<std::uint16_t>(vertical.line - cam.x);
     ux = static_cast<std::uint16_t>((vertical.along >> 16) & 63);
     if (static_cast<std::int16_t>(to_line) >= 0) ux = static_cast<std::uint16_t>((64 - ux) & 63);
-    dx = scaled(to_line, inverse_sine_table[a + 384u]);
+    dx = hit_distance(to_line, inverse_sine_table[a + 384u]);
     p.vertical_lines = vertical.lines_tested;
   }
   if (a != 0 && a != 768) {
@@ -98,7 +109,7 @@ ColumnPlan plan_column(const Camera& cam, std::uint16_t a, int c, const WallMaps
     const auto to_line = static_cast<std::uint16_t>(horizontal.line - cam.y);
     uy = static_cast<std::uint16_t>((horizontal.along >> 16) & 63);
     if (static_cast<std::int16_t>(to_line) <= 0) uy = static_cast<std::uint16_t>((64 - uy) & 63);
-    dy = scaled(to_line, inverse_sine_table[a]);
+    dy = hit_distance(to_line, inverse_sine_table[a]);
     p.horizontal_lines = horizontal.lines_tested;
   }
   p.horizontal = dy <= dx;  // equal distances (a grid corner) show the horizontal wall
