@@ -215,7 +215,8 @@ HIDDEN_FROM = 47   # cells x >= 47 lie behind a solid vertical line 47
 def carve(records):
     m = Maze()
     walk_cells = set()
-    halls = [(4, 4, 6, 6)]   # the start hall around the crossing (320, 320)
+    halls = [(4, 4, 6, 6),      # the start hall around the crossing (320, 320)
+             (12, 36, 16, 40)]  # the closing spin's room round (906, 2464)
     # halls around the walking turns: every record of an arc and a margin
     for i in range(1, len(records)):
         (ax, ay, ah), (bx, by, bh) = records[i - 1], records[i]
@@ -329,10 +330,6 @@ def paint(m, records, walk_cells, rng):
     for c in sorted(walk_cells):
         if any(x0 <= c[0] <= x1 and y0 <= c[1] <= y1 for (x0, x1, y0, y1) in stone_legs):
             paint_cell_walls(c, 2, 0.55)
-    # wooden doors at the three walls the camera walks up to
-    m.vx[1760 // 64][44] = 3
-    m.hy[62][1888 // 64] = 3
-    m.vx[3296 // 64][2] = 3
     # metal panels and tiles in the halls
     for c in sorted(walk_cells):
         if 4 <= c[0] <= 6 and 4 <= c[1] <= 6:
@@ -380,6 +377,10 @@ def make_maze(records):
     fill_random_maze(m, walk_cells, rng)
     for r in range(64):
         m.vx[r][HIDDEN_FROM] = 1
+    # wooden doors at the three walls the camera walks up to
+    m.vx[1760 // 64][44] = 3
+    m.hy[62][1888 // 64] = 3
+    m.vx[3296 // 64][2] = 3
     # the sealed region: a random maze of its own
     fill_hidden = {(x, y) for x in range(HIDDEN_FROM, 62) for y in range(2, 62)}
     fill_random_maze_region(m, fill_hidden, rng)
