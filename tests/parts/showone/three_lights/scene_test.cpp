@@ -16,14 +16,12 @@ long dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // The outward direction of a face of a solid centred on the origin: its
 // corners' sum.
-Vec corner_sum(const three_lights::ObjectRecord& o, const three_lights::FaceEntry& f, std::span<const Point3> v,
-               int corners) {
+Vec corner_sum(const three_lights::FaceEntry& f, std::span<const Point3> v, int corners) {
   Vec s{0, 0, 0};
   for (int k = 0; k < corners; ++k) {
     const Point3 p = v[f.corners[static_cast<std::size_t>(k)]];
     s = {s.x + p.x, s.y + p.y, s.z + p.z};
   }
-  (void)o;
   return s;
 }
 
@@ -39,7 +37,7 @@ TEST(Scene, SolidFacesAreWoundOutwardAndCarryTheTargetShapesNormals) {
     EXPECT_EQ(f.corners[3], f.corners[0]) << "a triangle repeats p0";
     for (const auto* shape : {&three_lights::morph_source, &three_lights::morph_target}) {
       const Vec c = cross((*shape)[f.corners[1]] - (*shape)[f.corners[0]], (*shape)[f.corners[2]] - (*shape)[f.corners[0]]);
-      EXPECT_GT(dot(c, corner_sum(solid, f, *shape, 3)), 0) << "face " << n << " turns inward";
+      EXPECT_GT(dot(c, corner_sum(f, *shape, 3)), 0) << "face " << n << " turns inward";
     }
     const auto& t = three_lights::morph_target;
     const Vec c = cross(t[f.corners[1]] - t[f.corners[0]], t[f.corners[2]] - t[f.corners[0]]);
@@ -61,7 +59,7 @@ TEST(Scene, LightCubeFacesAreWoundOutwardInTheirTwoColours) {
       const auto& f = cube.faces[n];
       const auto v = cube.vertices();
       const Vec c = cross(v[f.corners[1]] - v[f.corners[0]], v[f.corners[2]] - v[f.corners[0]]);
-      EXPECT_GT(dot(c, corner_sum(cube, f, v, 4)), 0) << "face " << n;
+      EXPECT_GT(dot(c, corner_sum(f, v, 4)), 0) << "face " << n;
       EXPECT_EQ(f.colour, first + colour_step[n]) << n;
     }
   }
