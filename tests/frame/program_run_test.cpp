@@ -81,6 +81,11 @@ TEST(ShowTwoRun, StartsWithItsOwnConstantsAndExitsWithZero) {
   EXPECT_EQ(lines.front(), "music start");
   EXPECT_EQ(lines.back(), "music stop");
   EXPECT_EQ(log.find("part run_spiral_typewriter begin"), 1);
+  EXPECT_EQ(lines[lines.size() - 2], "part run_wobble_cube end");
+  // It ends in the wobble cube's mode_320x240 with every colour black.
+  EXPECT_EQ(pc.vga.crtc().r[0x09], 0x01);
+  EXPECT_EQ(pc.vga.crtc().r[0x18], 0xE0);
+  for (int c = 0; c < 256; ++c) ASSERT_EQ(pc.vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
 }
 
 INSTANTIATE_TEST_SUITE_P(Module, ShowOneRun, ::testing::Values(true, false),
