@@ -1,6 +1,7 @@
 #include "gen/registry.h"
 #include "maze_textures/maze_textures.h"
 #include "music/songs.h"
+#include "texmap/texmap.h"
 
 namespace assets {
 
@@ -8,6 +9,7 @@ Registry all_outputs() {
   Registry r;
   music::add_outputs(r);
   maze_textures::add_outputs(r);
+  texmap::add_outputs(r);
   // Further generator modules add their files here.
   return r;
 }
