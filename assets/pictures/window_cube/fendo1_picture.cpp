@@ -61,7 +61,7 @@ double line_strength(double distance, double gap) {
 std::uint8_t floor_pixel(int x, int y) {
   const double rows_below = y + 0.5 - kHorizon;
   const double depth = kDepthScale / rows_below;
-  const double nearness = 1 - clamp01((depth - 30) / 400);
+  const double nearness = 1 - clamp01((depth - 30) / 300);
   // Lines across: constant distance, one pixel row spans depth^2 / scale.
   const double per_row = depth * depth / kDepthScale;
   const double off_across = std::fabs(depth / kAcrossSpacing - std::floor(depth / kAcrossSpacing + 0.5));
@@ -74,9 +74,16 @@ std::uint8_t floor_pixel(int x, int y) {
   const double along = line_strength(std::fabs(dx - slope * rows_below) / norm, kAlongSpacing * kFocal / depth / norm);
   const double line = across > along ? across : along;
   if (line > 0.3) return shade(colour::kGrid, colour::kGridShades, 0.1 + 0.9 * nearness * line, x, y);
-  // The sun's glow reflected on the floor near the horizon.
-  const double glow = (1 - smoothstep(0, 50, std::fabs(x + 0.5 - kSunX))) * (1 - smoothstep(0, 18, rows_below));
-  return shade(colour::kFloor, colour::kFloorShades, clamp01(nearness * 0.95 - glow * 0.6), x, y);
+  // The sun mirrored in the floor: broken bands of its colours under it,
+  // narrowing and fading toward the front.
+  const double half_width = kSunRadius * (1 - 0.55 * rows_below / (kFendoHeight - kHorizon));
+  const double across_sun = std::fabs(x + 0.5 - kSunX) / half_width;
+  const double ripple = value_noise(x * 0.25, rows_below * 1.7, 4, 64, 57);
+  if (across_sun < 1 && ripple > 0.35 + 0.5 * across_sun * across_sun + 0.004 * rows_below)
+    return shade(colour::kSun, colour::kSunShades, 0.45 + 0.55 * rows_below / (kFendoHeight - kHorizon), x, y);
+  // The floor glows near the horizon and darkens toward the front.
+  const double glow = 1 - smoothstep(0, 60, rows_below);
+  return shade(colour::kFloor, colour::kFloorShades, 0.15 + 0.85 * glow, x, y);
 }
 
 std::uint8_t picture_pixel(int x, int y) {

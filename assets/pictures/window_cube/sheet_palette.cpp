@@ -64,8 +64,8 @@ Palette make_palette() {
   ramp_stops(p, kSun, kSunShades, {{63, 62, 30}, {63, 44, 16}, {63, 18, 36}});
   ramp(p, kFarHills, kHillShades, {18, 6, 34}, {34, 12, 46});
   ramp(p, kNearHills, kHillShades, {6, 1, 14}, {22, 6, 32});
-  ramp(p, kFloor, kFloorShades, {10, 2, 22}, {3, 0, 8});
-  ramp_stops(p, kGrid, kGridShades, {{20, 6, 34}, {48, 14, 52}, {34, 52, 63}});
+  ramp_stops(p, kFloor, kFloorShades, {{6, 2, 16}, {16, 4, 30}, {36, 10, 44}});
+  ramp_stops(p, kGrid, kGridShades, {{30, 10, 44}, {56, 18, 56}, {40, 58, 63}});
   put(p, kSkyStar, {52, 54, 63});
   // The stars' glow.
   ramp(p, kStarGlow, 4, {24, 24, 44}, {60, 60, 56});

@@ -1,0 +1,136 @@
+#include "parts/showone/window_cube/face_filler.h"
+
+#include "frame/vga/ports.h"
+
+namespace window_cube {
+
+namespace {
+
+namespace port = frame::vga::port;
+
+Fixed whole(int v) { return rotation_1024::to_fixed(v); }
+int integer_part(Fixed v) { return v >> 16; }
+
+// (to - from) * 65536 / dx, truncated toward zero, kept to 32 bits.
+Fixed edge_step(int from, int to, int dx) {
+  if (dx == 0) return 0;
+  const std::int64_t q = (std::int64_t{to - from} * 65536) / dx;
+  return static_cast<Fixed>(static_cast<std::uint32_t>(q));
+}
+
+// The byte of texel (u, v) in a 256-wide image, as a 16-bit address.
+std::uint32_t texel_address(Fixed u, Fixed v) {
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(integer_part(v)) * 256u +
+                                    static_cast<std::uint32_t>(integer_part(u)));
+}
+
+// Where a column's texels come from: the face's texture, or the file picture
+// as far as it was read, the face's texture beyond that. An address past the
+// 256 x 192 image reads colour 0.
+struct TexelSource {
+  const std::uint8_t* texture;
+  const std::uint8_t* picture;
+  std::size_t picture_bytes;
+  std::uint8_t at(Fixed u, Fixed v) const {
+    const std::uint32_t a = texel_address(u, v);
+    if (a < picture_bytes) return picture[a];
+    return a < kSheetBytes ? texture[a] : 0;
+  }
+};
+
+// 32-bit additions that wrap as the machine's do.
+Fixed plus(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
+
+void advance(FaceEdge& e) {
+  e.y = plus(e.y, e.dy);
+  e.u = plus(e.u, e.du);
+  e.v = plus(e.v, e.dv);
+}
+
+void step_edge(const FaceRecord& face, FaceEdge& e, bool forward) {
+  e.count = static_cast<std::int16_t>(e.count - 1);
+  if (e.count < 0) {
+    start_edge(face, e, forward);
+    e.count = static_cast<std::int16_t>(e.count - 1);
+  }
+}
+
+void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& image, std::uint16_t draw_page) {
+  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, static_cast<std::uint8_t>(1u << (f.x & 3))));
+  const int row = integer_part(f.forward.y);
+  auto offset = static_cast<std::uint16_t>(draw_page + 64 * row + (f.x >> 2));
+  const Fixed du = static_cast<Fixed>((std::int64_t{f.backward.u} - f.forward.u) / h);
+  const Fixed dv = static_cast<Fixed>((std::int64_t{f.backward.v} - f.forward.v) / h);
+  Fixed u = f.forward.u, v = f.forward.v;
+  const bool interrupts = m.interrupt_flag();
+  m.cli();
+  for (int k = 0; k < h; ++k) {
+    u = plus(u, du);
+    v = plus(v, dv);
+    m.write8(port::kVideoSegment, offset, image.at(u, v));
+    offset = static_cast<std::uint16_t>(offset + 64);
+  }
+  if (interrupts) m.sti();
+}
+
+}  // namespace
+
+std::uint16_t find_leftmost_corner(const FaceRecord& face, FaceFill& fill) {
+  std::uint16_t leftmost = 0;
+  std::int16_t largest = 0;
+  for (std::uint16_t k = 0; k < 4; ++k) {
+    if (face.corners[k].column < face.corners[leftmost].column) leftmost = k;
+    if (face.corners[k].column > largest) largest = face.corners[k].column;
+  }
+  const std::int16_t smallest = face.corners[leftmost].column;
+  fill.x = smallest;
+  fill.columns_left = static_cast<std::int16_t>(largest - smallest);
+  return leftmost;
+}
+
+void start_edge(const FaceRecord& face, FaceEdge& e, bool forward) {
+  e.from = e.to;
+  e.to = static_cast<std::uint16_t>((forward ? e.from + 1 : e.from - 1) & face.corner_mask);
+  const ScreenPoint a = face.corners[e.from], b = face.corners[e.to];
+  const TexturePoint ta = face.texture_corners[e.from], tb = face.texture_corners[e.to];
+  const int dx = b.column - a.column;
+  e.count = static_cast<std::int16_t>(dx);
+  e.y = whole(a.row);
+  e.u = whole(ta.u);
+  e.v = whole(ta.v);
+  e.dy = edge_step(a.row, b.row, dx);
+  e.du = edge_step(ta.u, tb.u, dx);
+  e.dv = edge_step(ta.v, tb.v, dx);
+}
+
+FaceFill setup_face_edges(const FaceRecord& face) {
+  FaceFill f;
+  const std::uint16_t leftmost = find_leftmost_corner(face, f);
+  f.forward.to = leftmost;
+  f.backward.to = leftmost;
+  start_edge(face, f.forward, true);
+  start_edge(face, f.backward, false);
+  return f;
+}
+
+void fill_textured_face(pc::Machine& m, const FaceRecord& face, const FillTarget& target) {
+  FaceFill f = setup_face_edges(face);
+  const ColumnWindows& w = *target.windows;
+  do {
+    const int h = integer_part(f.backward.y) - integer_part(f.forward.y);
+    const bool skipped = h <= 0 || f.x < 0 || f.x > 255 || w.a.contains(f.x) || w.c.contains(f.x);
+    if (!skipped) {
+      TexelSource image{face.texture, nullptr, 0};
+      if (w.b.contains(f.x) && target.file_picture) image = {face.texture, target.file_picture, target.file_bytes};
+      draw_column(m, f, h, image, target.draw_page);
+    }
+    step_edge(face, f.forward, true);
+    step_edge(face, f.backward, false);
+    advance(f.forward);
+    advance(f.backward);
+    f.x = static_cast<std::int16_t>(f.x + 1);
+    f.columns_left = static_cast<std::int16_t>(f.columns_left - 1);
+  } while (f.columns_left > 0);
+}
+
+}  // namespace window_cube

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "parts/showone/window_cube/cube_model.h"
+#include "parts/showone/window_cube/face_filler.h"
+#include "parts/showone/window_cube/face_records.h"
+#include "tests/frame/fake_vga.h"
+
+namespace {
+
+using namespace window_cube;
+
+// A bare machine with the stand-in VGA; the page at 0, rows of 64 bytes.
+struct Screen {
+  pc::Machine m;
+  frame_test::FakeVga vga{m};
+  std::uint8_t at(int x, int y) const { return vga.pixel(static_cast<std::uint32_t>(64 * y), x); }
+  // Columns and rows that hold a non-zero pixel.
+  struct Extent {
+    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1, pixels = 0;
+  };
+  Extent extent() const {
+    Extent e;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 256; ++x)
+        if (at(x, y)) {
+          e.x0 = std::min(e.x0, x), e.x1 = std::max(e.x1, x), e.y0 = std::min(e.y0, y), e.y1 = std::max(e.y1, y);
+          ++e.pixels;
+        }
+    return e;
+  }
+};
+
+// A texture whose texel (u, v) is 1 + (u + v) mod 200, never 0.
+const Sheet& ramp_sheet() {
+  static const Sheet s = [] {
+    Sheet t{};
+    for (int v = 0; v < 192; ++v)
+      for (int u = 0; u < 256; ++u) t[static_cast<std::size_t>(256 * v + u)] = static_cast<std::uint8_t>(1 + (u + v) % 200);
+    return t;
+  }();
+  return s;
+}
+
+FaceRecord face_with(std::array<ScreenPoint, 4> corners, std::array<TexturePoint, 4> texture) {
+  FaceRecord f;
+  f.corners = corners;
+  f.texture_corners = texture;
+  f.texture = ramp_sheet().data();
+  return f;
+}
+
+const ColumnWindows& none_windows() {
+  static const ColumnWindows w{};
+  return w;
+}
+
+constexpr std::array<TexturePoint, 4> kFullStars = {{{0, 0}, {127, 0}, {127, 127}, {0, 127}}};
+
+// The cube at A = B = C = 0 and its six faces.
+FaceRecords faces_at(CubeAngles angles) {
+  RotationTerms terms;
+  update_cube_angles(angles, terms);
+  const Corners cube = cube_corners(kCubeHalfSide);
+  ScreenCorners screen{};
+  transform_points(terms, cube.data(), screen.data(), 8);
+  FaceRecords faces{};
+  init_face_records(faces, ramp_sheet().data());
+  assign_face_corners(faces, screen);
+  return faces;
+}
+
+TEST(CubeAngles, TermsComeFromTheAnglesBeforeTheirStep) {
+  CubeAngles a;
+  RotationTerms t;
+  update_cube_angles(a, t);
+  EXPECT_EQ(t.a.cos, 0xFFFF);
+  EXPECT_EQ(t.c.sin, 0);
+  EXPECT_EQ(a, (CubeAngles{4, 1021, 1}));
+  for (int f = 1; f < 2640; ++f) update_cube_angles(a, t);
+  EXPECT_EQ(a, (CubeAngles{320, 272, 592}));
+}
+
+TEST(FaceFiller, FaceZeroAtRest) {
+  const FaceRecords faces = faces_at({});
+  const FaceRecord& f0 = faces[0];
+  EXPECT_EQ(f0.corners, (std::array<ScreenPoint, 4>{{{85, 77}, {171, 77}, {171, 163}, {85, 163}}}));
+  EXPECT_EQ(corner_cross_product(f0), -7396);
+  EXPECT_TRUE(face_visible(f0));
+  EXPECT_FALSE(face_visible(faces[1]));  // the opposite face
+  Screen s;
+  const ColumnWindows none{};
+  fill_textured_face(s.m, f0, {0, &none, nullptr, 0});
+  const Screen::Extent e = s.extent();
+  EXPECT_EQ(e.x0, 86);
+  EXPECT_EQ(e.x1, 170);
+  EXPECT_EQ(e.y0, 77);
+  EXPECT_EQ(e.y1, 162);
+  EXPECT_EQ(e.pixels, 85 * 86);
+  // The first pixel is sampled one step inside the forward edge, the last at
+  // the backward edge's texture row.
+  EXPECT_EQ(s.at(86, 77), ramp_sheet()[256 * 1 + 1]);        // (1.48, 1.48)
+  // (125.5, 127.0), less the truncation of the steps.
+  EXPECT_GE(s.at(170, 162), ramp_sheet()[256 * 127 + 124]);
+  EXPECT_LE(s.at(170, 162), ramp_sheet()[256 * 127 + 125]);
+  // A face turned away draws nothing.
+  Screen back;
+  fill_textured_face(back.m, faces[1], {0, &none, nullptr, 0});
+  EXPECT_EQ(back.extent().pixels, 0);
+}
+
+TEST(FaceFiller, TurnedAwayFaceAtTheSeventhFrameDrawsNothingThoughCountedVisible) {
+  const FaceRecords faces = faces_at({24, 1006, 6});
+  EXPECT_EQ(faces[4].corners, (std::array<ScreenPoint, 4>{{{78, 85}, {97, 84}, {163, 81}, {166, 80}}}));
+  EXPECT_EQ(corner_cross_product(faces[4]), -9);
+  Screen s;
+  const ColumnWindows none{};
+  fill_textured_face(s.m, faces[4], {0, &none, nullptr, 0});
+  EXPECT_EQ(s.extent().pixels, 0);
+}
+
+TEST(FaceFiller, DegenerateCorners) {
+  const ColumnWindows none{};
+  // Collinear first three corners: cross product 0 counts as visible.
+  EXPECT_TRUE(face_visible(face_with({{{10, 10}, {20, 10}, {30, 10}, {20, 30}}}, kFullStars)));
+  // Four corners in one column: one column walked with h = 0.
+  Screen one;
+  fill_textured_face(one.m, face_with({{{50, 10}, {50, 20}, {50, 30}, {50, 40}}}, kFullStars), {0, &none, nullptr, 0});
+  EXPECT_EQ(one.extent().pixels, 0);
+  // Corners 0 and 3 share the smallest column: corner 0 is the leftmost; the
+  // backward edge (0 -> 3) is vertical and switched after the first column.
+  const FaceRecord square = face_with({{{40, 10}, {80, 10}, {80, 50}, {40, 50}}}, kFullStars);
+  FaceFill fill;
+  EXPECT_EQ(find_leftmost_corner(square, fill), 0);
+  const FaceRecord rolled = face_with({{{40, 50}, {40, 10}, {80, 10}, {80, 50}}}, kFullStars);
+  EXPECT_EQ(find_leftmost_corner(rolled, fill), 0);
+  Screen s;
+  fill_textured_face(s.m, square, {0, &none, nullptr, 0});
+  const Screen::Extent e = s.extent();
+  EXPECT_EQ(e.x0, 41);
+  EXPECT_EQ(e.x1, 79);
+  EXPECT_EQ(e.y0, 10);
+  EXPECT_EQ(e.y1, 49);
+}
+
+TEST(FaceFiller, WindowsLeaveOutAOrCAndShowThePictureInB) {
+  Sheet picture{};
+  picture.fill(250);
+  const FaceRecord f0 = faces_at({})[0];
+  ColumnWindows w;
+  w.a = {100, 104};
+  w.b = {100, 130};  // overlaps A and C: they win
+  w.c = {126, 128};
+  Screen s;
+  fill_textured_face(s.m, f0, {0, &w, picture.data(), picture.size()});
+  for (int x = 86; x <= 170; ++x) {
+    const std::uint8_t top = s.at(x, 100);
+    if (w.a.contains(x) || w.c.contains(x)) {
+      ASSERT_EQ(top, 0) << x;
+    } else if (w.b.contains(x)) {
+      ASSERT_EQ(top, 250) << x;
+    } else {
+      ASSERT_NE(top, 250) << x;
+      ASSERT_NE(top, 0) << x;
+    }
+  }
+  // A short picture: beyond its bytes, window B shows the face's own texture
+  // at the same texel (the sheet row 40 starts at byte 10240).
+  Screen part, plain;
+  w.a = w.c = {};
+  fill_textured_face(part.m, f0, {0, &w, picture.data(), 256 * 40});
+  fill_textured_face(plain.m, f0, {0, &none_windows(), nullptr, 0});
+  EXPECT_EQ(part.at(110, 80), 250);                     // texel row 4
+  EXPECT_EQ(part.at(110, 150), plain.at(110, 150));     // texel row 108
+}
+
+TEST(FaceFiller, ColumnsOffScreenAreSkippedButStillStepped) {
+  const ColumnWindows none{{-900, -900}, {-900, -900}, {-900, -900}};
+  // A face from column -20 to 300: only 0 to 255 are drawn, and a column's
+  // rows match those of the same face drawn whole further right.
+  const FaceRecord wide = face_with({{{-20, 20}, {300, 40}, {300, 80}, {-20, 60}}}, kFullStars);
+  Screen s;
+  fill_textured_face(s.m, wide, {0, &none, nullptr, 0});
+  const Screen::Extent e = s.extent();
+  EXPECT_EQ(e.x0, 0);
+  EXPECT_EQ(e.x1, 255);
+  // Column 0 is the 21st column past the leftmost corner: its top edge row
+  // is floor(20 + 20 * 20 / 320) = 21.
+  EXPECT_EQ(s.at(0, 20), 0);
+  EXPECT_NE(s.at(0, 21), 0);
+  // With all six bounds at 0, as through the first phase, column 0 lies in
+  // windows A and C.
+  Screen zero;
+  const ColumnWindows at_zero{};
+  fill_textured_face(zero.m, wide, {0, &at_zero, nullptr, 0});
+  EXPECT_EQ(zero.extent().x0, 1);
+}
+
+}  // namespace
