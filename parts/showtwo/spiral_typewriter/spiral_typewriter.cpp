@@ -18,7 +18,6 @@ void SpiralTypewriter::set_up() {
 }
 
 bool SpiralTypewriter::run_frame() {
-  ++s_.frames;
   frame::vga::flip_page(m_, *kVga.flip_page, s_.pages);
   frame::vga::wait_retrace_start(m_);
   if (s_.typewriter.end) {

@@ -39,7 +39,6 @@ struct SpiralTypewriterState {
   EmblemState emblem;
   PanelState panel;
   TypewriterState typewriter;
-  int frames = 0;  // frames begun so far
 
   std::uint16_t draw_segment() const { return static_cast<std::uint16_t>(0xA000 + pages.ring[0].paragraph); }
   int draw_page() const { return pages.ring[0].list / 0x1F40; }
