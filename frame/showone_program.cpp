@@ -1,12 +1,14 @@
 #include "frame/demo/demo_main.h"
 #include "frame/programs.h"
 #include "parts/showone/star_twister/star_twister.h"
+#include "parts/showone/window_cube/window_cube.h"
 
 namespace {
 
 // The parts in calling order; the others join the list as they are built.
 constexpr demo_frame::PartEntry kParts[] = {
     {"run_star_twister", &run_star_twister},
+    {"run_window_cube", &run_window_cube},
 };
 
 constexpr demo_frame::ProgramConstants kShowOne{

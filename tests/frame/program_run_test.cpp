@@ -17,6 +17,8 @@ class ShowOneRun : public ::testing::TestWithParam<bool> {
       ASSERT_TRUE(std::filesystem::exists(module)) << module;
       std::filesystem::copy_file(module, folder.path() / "jx_torvi.s3m");
     }
+    // The window cube's picture.
+    std::filesystem::copy_file(std::filesystem::path(DEMO_DATA_DIR) / "fendo1.dat", folder.path() / "fendo1.dat");
     pc = std::make_unique<pc::Pc>(folder.path());
     log = frame_test::run_program(*pc, &showone_main);
   }
@@ -28,7 +30,8 @@ class ShowOneRun : public ::testing::TestWithParam<bool> {
 TEST_P(ShowOneRun, RunsItsPartsOverTheMusicAndExitsWithZero) {
   EXPECT_EQ(log.exit_code, 0);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"music start", "part run_star_twister begin",
-                                                   "part run_star_twister end", "music stop"}));
+                                                   "part run_star_twister end", "part run_window_cube begin",
+                                                   "part run_window_cube end", "music stop"}));
   ASSERT_GE(log.dos.size(), 4u);
   EXPECT_EQ(log.dos[0].ah, 0x4A);
   EXPECT_EQ(log.dos[0].bx, 0x6400);
@@ -42,8 +45,11 @@ TEST_P(ShowOneRun, RunsItsPartsOverTheMusicAndExitsWithZero) {
   const auto opens = std::count_if(log.dos.begin(), log.dos.end(),
                                    [](const auto& d) { return d.ah == 0x3D && d.name == "jx_torvi.s3m"; });
   EXPECT_EQ(opens, 1);
+  const auto picture_opens = std::count_if(log.dos.begin(), log.dos.end(),
+                                           [](const auto& d) { return d.ah == 0x3D && d.name == "fendo1.dat"; });
+  EXPECT_EQ(picture_opens, 1);
   const auto reads = std::count_if(log.dos.begin(), log.dos.end(), [](const auto& d) { return d.ah == 0x3F; });
-  EXPECT_EQ(reads > 0, GetParam());
+  EXPECT_EQ(reads > 1, GetParam());  // the module's reads besides the picture's one
   EXPECT_TRUE(log.trace.front().interrupts_enabled);
 }
 
@@ -58,12 +64,15 @@ TEST_P(ShowOneRun, EveryPartFreesTheBlocksItAllocates) {
   }
 }
 
-TEST_P(ShowOneRun, EndsInTheLastPartsModeWithABlackPalette) {
-  EXPECT_EQ(pc->vga.crtc().r[0x09], 0x42);  // still mode_320x162
-  EXPECT_EQ(pc->vga.crtc().start_address(), 0x37F0);
-  for (int c = 0; c < 256; ++c) ASSERT_EQ(pc->vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
-  // Only the part's own mode 13h set: nothing switches back to text mode.
-  EXPECT_EQ(std::count(log.interrupts.begin(), log.interrupts.end(), 0x10), 1);
+TEST_P(ShowOneRun, EndsInTheLastPartsModeWithItsPalette) {
+  // The window cube is the last part so far: mode_256x240, page 0 shown,
+  // colour 0 faded to white and every other colour to black.
+  EXPECT_EQ(pc->vga.crtc().r[0x09], 0x41);
+  EXPECT_EQ(pc->vga.crtc().start_address(), 0);
+  EXPECT_EQ(pc->vga.dac().colour(0), (std::array<std::uint8_t, 3>{63, 63, 63}));
+  for (int c = 1; c < 256; ++c) ASSERT_EQ(pc->vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
+  // Only the parts' own mode 13h sets: nothing switches back to text mode.
+  EXPECT_EQ(std::count(log.interrupts.begin(), log.interrupts.end(), 0x10), 2);
 }
 
 TEST(ShowTwoRun, StartsWithItsOwnConstantsAndExitsWithZero) {
