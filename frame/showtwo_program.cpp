@@ -1,5 +1,7 @@
 #include "frame/demo/demo_main.h"
 #include "frame/programs.h"
+#include "parts/showtwo/letter_quads/letter_quads.h"
+#include "parts/showtwo/pillar_field/pillar_field.h"
 #include "parts/showtwo/spiral_typewriter/spiral_typewriter.h"
 #include "parts/showtwo/texture_distortion/texture_distortion.h"
 #include "parts/showtwo/wobble_cube/wobble_cube.h"
@@ -9,7 +11,9 @@ namespace {
 // The parts in calling order; the others join the list as they are built.
 constexpr demo_frame::PartEntry kParts[] = {
     {"run_spiral_typewriter", &run_spiral_typewriter},
+    {"run_letter_quads", &run_letter_quads},
     {"run_texture_distortion", &run_texture_distortion},
+    {"run_pillar_field", &run_pillar_field},
     {"run_wobble_cube", &run_wobble_cube},
 };
 
