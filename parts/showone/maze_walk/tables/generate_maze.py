@@ -381,6 +381,7 @@ def make_maze(records):
     m.vx[1760 // 64][44] = 3
     m.hy[62][1888 // 64] = 3
     m.vx[3296 // 64][2] = 3
+    add_pillars(m, records, walk_cells)
     # the sealed region: a random maze of its own
     fill_hidden = {(x, y) for x in range(HIDDEN_FROM, 62) for y in range(2, 62)}
     fill_random_maze_region(m, fill_hidden, rng)
@@ -389,6 +390,21 @@ def make_maze(records):
     border(m)
     # the camera never stands on a wall it crosses: every crossed face is open
     return m
+
+
+def add_pillars(m, records, walk_cells):
+    # Stone pillars in the open cells the camera passes at a distance, so the
+    # halls have something near to show.
+    points = sorted({(x, y) for x, y, _ in records})
+    for cx, cy in sorted(walk_cells):
+        if (cx + cy) % 2 != 0:
+            continue
+        x0, y0, x1, y1 = 64 * cx, 64 * cy, 64 * cx + 63, 64 * cy + 63
+        near = min(math.hypot(max(x0 - px, 0, px - x1), max(y0 - py, 0, py - y1)) for px, py in points)
+        if near < 56:
+            continue
+        m.vx[cy][cx] = m.vx[cy][cx + 1] = 2
+        m.hy[cy][cx] = m.hy[cy + 1][cx] = 2
 
 
 def fill_random_maze_region(m, cells, rng):
