@@ -82,6 +82,38 @@ TEST(CubeAngles, TermsComeFromTheAnglesBeforeTheirStep) {
   EXPECT_EQ(a, (CubeAngles{320, 272, 592}));
 }
 
+TEST(CubeAngles, CornersStayInsideTheClearedBoxOverThePart) {
+  CubeAngles angles;
+  RotationTerms terms;
+  const Corners cube = cube_corners(kCubeHalfSide), wire = cube_corners(kWireHalfSide);
+  int cmin = 1000, cmax = -1000, rmin = 1000, rmax = -1000, wmin = 1000, wmax = -1000, vmin = 1000, vmax = -1000;
+  std::int32_t largest_cross = 0;
+  for (int f = 0; f < 2640; ++f) {
+    update_cube_angles(angles, terms);
+    ScreenCorners c{}, w{};
+    transform_points(terms, cube.data(), c.data(), 8);
+    transform_points(terms, wire.data(), w.data(), 8);
+    for (int k = 0; k < 8; ++k) {
+      cmin = std::min<int>(cmin, c[k].column), cmax = std::max<int>(cmax, c[k].column);
+      rmin = std::min<int>(rmin, c[k].row), rmax = std::max<int>(rmax, c[k].row);
+      wmin = std::min<int>(wmin, w[k].column), wmax = std::max<int>(wmax, w[k].column);
+      vmin = std::min<int>(vmin, w[k].row), vmax = std::max<int>(vmax, w[k].row);
+    }
+    FaceRecords faces{};
+    assign_face_corners(faces, c);
+    for (const FaceRecord& face : faces) largest_cross = std::max(largest_cross, std::abs(corner_cross_product(face)));
+  }
+  EXPECT_EQ(cmin, 62);
+  EXPECT_EQ(cmax, 194);
+  EXPECT_EQ(rmin, 54);
+  EXPECT_EQ(rmax, 186);
+  EXPECT_GE(wmin, 67);
+  EXPECT_LE(wmax, 189);
+  EXPECT_GE(vmin, 59);
+  EXPECT_LE(vmax, 181);
+  EXPECT_LT(largest_cross, 7800);
+}
+
 TEST(FaceFiller, FaceZeroAtRest) {
   const FaceRecords faces = faces_at({});
   const FaceRecord& f0 = faces[0];

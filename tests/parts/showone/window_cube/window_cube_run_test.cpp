@@ -177,6 +177,7 @@ TEST_F(WindowCubeRun, PagesHoldOnlyTheBoxAndTheWindowLines) {
 }
 
 TEST_F(WindowCubeRun, MemoryFreedAndNoNotices) {
+  EXPECT_TRUE(run->pc->machine.interrupt_flag());
   EXPECT_EQ(run->pc->dos.allocated_blocks().size(), run->blocks_before.size());
   EXPECT_TRUE(run->trace.empty());
   for (std::uint16_t h = 0; h < pc::FileTable::kHandleCount; ++h) EXPECT_FALSE(run->pc->dos.files().is_open(h)) << h;
