@@ -1,6 +1,7 @@
 #include "frame/demo/demo_main.h"
 #include "frame/programs.h"
 #include "parts/showone/star_twister/star_twister.h"
+#include "parts/showone/three_lights/three_lights.h"
 #include "parts/showone/window_cube/window_cube.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr demo_frame::PartEntry kParts[] = {
     {"run_star_twister", &run_star_twister},
     {"run_window_cube", &run_window_cube},
+    {"run_three_lights", &run_three_lights},
 };
 
 constexpr demo_frame::ProgramConstants kShowOne{

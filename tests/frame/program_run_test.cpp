@@ -31,7 +31,8 @@ TEST_P(ShowOneRun, RunsItsPartsOverTheMusicAndExitsWithZero) {
   EXPECT_EQ(log.exit_code, 0);
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"music start", "part run_star_twister begin",
                                                    "part run_star_twister end", "part run_window_cube begin",
-                                                   "part run_window_cube end", "music stop"}));
+                                                   "part run_window_cube end", "part run_three_lights begin",
+                                                   "part run_three_lights end", "music stop"}));
   ASSERT_GE(log.dos.size(), 4u);
   EXPECT_EQ(log.dos[0].ah, 0x4A);
   EXPECT_EQ(log.dos[0].bx, 0x6400);
@@ -65,12 +66,12 @@ TEST_P(ShowOneRun, EveryPartFreesTheBlocksItAllocates) {
 }
 
 TEST_P(ShowOneRun, EndsInTheLastPartsModeWithItsPalette) {
-  // The window cube is the last part so far: mode_256x240, page 0 shown,
-  // colour 0 faded to white and every other colour to black.
+  // The three lights is the last part so far: mode_256x240, page 3C00h
+  // shown, the picture's colours 0 to 127 faded to black, the border in 94.
   EXPECT_EQ(pc->vga.crtc().r[0x09], 0x41);
-  EXPECT_EQ(pc->vga.crtc().start_address(), 0);
-  EXPECT_EQ(pc->vga.dac().colour(0), (std::array<std::uint8_t, 3>{63, 63, 63}));
-  for (int c = 1; c < 256; ++c) ASSERT_EQ(pc->vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
+  EXPECT_EQ(pc->vga.crtc().start_address(), 0x3C00);
+  for (int c = 0; c < 128; ++c) ASSERT_EQ(pc->vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
+  EXPECT_EQ(pc->vga.attribute().overscan(), 0x5E);
   // Only the parts' own mode 13h sets: nothing switches back to text mode.
   EXPECT_EQ(std::count(log.interrupts.begin(), log.interrupts.end(), 0x10), 2);
 }
