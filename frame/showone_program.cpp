@@ -1,5 +1,6 @@
 #include "frame/demo/demo_main.h"
 #include "frame/programs.h"
+#include "parts/showone/maze_walk/maze_walk.h"
 #include "parts/showone/star_twister/star_twister.h"
 #include "parts/showone/three_lights/three_lights.h"
 #include "parts/showone/window_cube/window_cube.h"
@@ -11,6 +12,7 @@ constexpr demo_frame::PartEntry kParts[] = {
     {"run_star_twister", &run_star_twister},
     {"run_window_cube", &run_window_cube},
     {"run_three_lights", &run_three_lights},
+    {"run_maze_walk", &run_maze_walk},
 };
 
 constexpr demo_frame::ProgramConstants kShowOne{

@@ -19,6 +19,8 @@ class ShowOneRun : public ::testing::TestWithParam<bool> {
     }
     // The window cube's picture.
     std::filesystem::copy_file(std::filesystem::path(DEMO_DATA_DIR) / "fendo1.dat", folder.path() / "fendo1.dat");
+    // The maze walk's wall textures.
+    std::filesystem::copy_file(std::filesystem::path(DEMO_DATA_DIR) / "3DENG.DAT", folder.path() / "3DENG.DAT");
     pc = std::make_unique<pc::Pc>(folder.path());
     log = frame_test::run_program(*pc, &showone_main);
   }
@@ -32,7 +34,8 @@ TEST_P(ShowOneRun, RunsItsPartsOverTheMusicAndExitsWithZero) {
   EXPECT_EQ(log.lines(), (std::vector<std::string>{"music start", "part run_star_twister begin",
                                                    "part run_star_twister end", "part run_window_cube begin",
                                                    "part run_window_cube end", "part run_three_lights begin",
-                                                   "part run_three_lights end", "music stop"}));
+                                                   "part run_three_lights end", "part run_maze_walk begin",
+                                                   "part run_maze_walk end", "music stop"}));
   ASSERT_GE(log.dos.size(), 4u);
   EXPECT_EQ(log.dos[0].ah, 0x4A);
   EXPECT_EQ(log.dos[0].bx, 0x6400);
@@ -50,7 +53,10 @@ TEST_P(ShowOneRun, RunsItsPartsOverTheMusicAndExitsWithZero) {
                                            [](const auto& d) { return d.ah == 0x3D && d.name == "fendo1.dat"; });
   EXPECT_EQ(picture_opens, 1);
   const auto reads = std::count_if(log.dos.begin(), log.dos.end(), [](const auto& d) { return d.ah == 0x3F; });
-  EXPECT_EQ(reads > 1, GetParam());  // the module's reads besides the picture's one
+  const auto texture_opens = std::count_if(log.dos.begin(), log.dos.end(),
+                                           [](const auto& d) { return d.ah == 0x3D && d.name == "3DENG.DAT"; });
+  EXPECT_EQ(texture_opens, 1);
+  EXPECT_EQ(reads > 2, GetParam());  // the module's reads besides the picture's and the textures' one each
   EXPECT_TRUE(log.trace.front().interrupts_enabled);
 }
 
@@ -65,13 +71,14 @@ TEST_P(ShowOneRun, EveryPartFreesTheBlocksItAllocates) {
   }
 }
 
-TEST_P(ShowOneRun, EndsInTheLastPartsModeWithItsPalette) {
-  // The three lights is the last part so far: mode_256x240, page 3C00h
-  // shown, the picture's colours 0 to 127 faded to black, the border in 94.
+TEST_P(ShowOneRun, EndsInTheLastPartsModeWithABlackPalette) {
+  // The maze walk ends the show: mode_256x240 as the window cube set it, the
+  // page drawn last (0) shown, every colour faded to black, the border black.
   EXPECT_EQ(pc->vga.crtc().r[0x09], 0x41);
-  EXPECT_EQ(pc->vga.crtc().start_address(), 0x3C00);
-  for (int c = 0; c < 128; ++c) ASSERT_EQ(pc->vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
-  EXPECT_EQ(pc->vga.attribute().overscan(), 0x5E);
+  EXPECT_EQ(pc->vga.crtc().r[0x13], 0x20);
+  EXPECT_EQ(pc->vga.crtc().start_address(), 0);
+  for (int c = 0; c < 256; ++c) ASSERT_EQ(pc->vga.dac().colour(c), (std::array<std::uint8_t, 3>{0, 0, 0})) << c;
+  EXPECT_EQ(pc->vga.attribute().overscan(), 0);
   // Only the parts' own mode 13h sets: nothing switches back to text mode.
   EXPECT_EQ(std::count(log.interrupts.begin(), log.interrupts.end(), 0x10), 2);
 }
