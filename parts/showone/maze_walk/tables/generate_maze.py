@@ -5,7 +5,7 @@ The path is a script of walks, turns on the spot, walking turns and pauses
 (one record per display frame); the maze is carved around it: the cells the
 camera passes and a few halls are opened, the rest of the walled interior
 (cells 2..61 x 2..61) becomes a fixed-seed random maze joined to the walk by
-side openings, and a sealed region right of vertical line 46 takes up the
+side openings, and a sealed region right of vertical line 47 takes up the
 slack so that the maps hold exactly the wall counts the renderer was tuned
 for. Generated once and kept; run again only to re-check the output.
 """
@@ -388,7 +388,6 @@ def make_maze(records):
     settle_open_counts(m, rng)
     paint(m, records, walk_cells, rng)
     border(m)
-    # the camera never stands on a wall it crosses: every crossed face is open
     return m
 
 
