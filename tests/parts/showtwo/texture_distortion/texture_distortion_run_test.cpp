@@ -39,6 +39,7 @@ class DistortionRun : public ::testing::Test {
     std::vector<int> first_zero_frame = std::vector<int>(64, 0);  // dissolve frame (1..256) a block became zero
     std::vector<std::int16_t> dissolve_caption_x;
     std::uint8_t line_pixel_57 = 0, line_pixel_56 = 0;
+    std::uint8_t last_caption_column0 = 0, last_caption_column1 = 0;
     std::vector<pc::MemoryBlock> blocks_before, blocks_after;
   };
   static Run* run;
@@ -78,7 +79,14 @@ class DistortionRun : public ::testing::Test {
                               r.p.pixel(19 + c, 33 + row) == texture_distortion::caption_strip[static_cast<std::size_t>(row * 12 + c)];
     part.start_dissolve();
     for (int n = 256, frame = 1; n >= 1; --n, ++frame) {
+      if (n == 1)  // marks where the caption at x -11 may and may not write
+        for (int x : {0, 1}) pc.vga.set_plane_byte(x & 3, static_cast<std::uint16_t>((100 * 320 + x) & ~3), 0x77);
       part.run_dissolve_frame(n), end_frame();
+      if (n == 1) {
+        r.last_caption_column0 = r.p.pixel(0, 100);
+        r.last_caption_column1 = r.p.pixel(1, 100);
+        pc.vga.set_plane_byte(1, static_cast<std::uint16_t>(100 * 320), 0);
+      }
       for (int b = 0; b < 64; ++b)
         if (!r.first_zero_frame[static_cast<std::size_t>(b)] && block_is_zero(pc, part.state().texture_segment, b))
           r.first_zero_frame[static_cast<std::size_t>(b)] = frame;
@@ -129,6 +137,9 @@ TEST_F(DistortionRun, TheCaptionSlidesInOver31FramesAndOutOverTheLast31) {
   EXPECT_EQ(run->dissolve_caption_x[224], 19);  // frame 225, n = 32
   EXPECT_EQ(run->dissolve_caption_x[225], 18);  // frame 226, n = 31: the first step out
   EXPECT_EQ(run->dissolve_caption_x.back(), -12);
+  // Drawn last at x -11: only the strip's blank column 11, at screen x 0.
+  EXPECT_EQ(run->last_caption_column0, 0);
+  EXPECT_EQ(run->last_caption_column1, 0x77);
 }
 
 TEST_F(DistortionRun, TheDissolveClearsOneBlockEveryFourFramesInItsOrder) {
