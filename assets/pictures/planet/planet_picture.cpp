@@ -96,8 +96,9 @@ double cloud_cover(double u, double v) {
 }
 
 void draw_planet(Canvas& c) {
-  // Light from the lower left, a little toward the viewer.
-  const double lx = -0.62, ly = 0.55, lz = 0.56;
+  // Light from the lower left and toward the viewer, wrapped a little round
+  // the limb so that the night side keeps a trace of blue.
+  const double lx = -0.55, ly = 0.5, lz = 0.65;
   const double ll = std::sqrt(lx * lx + ly * ly + lz * lz);
   for (int y = 0; y < kPictureRows; ++y) {
     for (int x = 0; x < kSize; ++x) {
@@ -106,7 +107,7 @@ void draw_planet(Canvas& c) {
       if (d2 >= 1.0) continue;
       const double dz = std::sqrt(1.0 - d2);
       const double edge = (1.0 - std::sqrt(d2)) * kPlanetR;  // pixels in from the limb
-      const double light = clamp01((dx * lx + dy * ly + dz * lz) / ll);
+      const double light = clamp01(((dx * lx + dy * ly + dz * lz) / ll + 0.2) / 1.2);
       if (edge < 2.6) {  // the dark rim
         c.put(x, y, kRimBlues + std::clamp(round_to_int(edge * 1.6), 0, 4));
         continue;
