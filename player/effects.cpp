@@ -169,7 +169,6 @@ void Player::retrigger(ChannelState& ch, std::uint8_t p) {
 void Player::special_row(ChannelState& ch, std::uint8_t p) {
   if ((p >> 4) != 0xD) return;
   ch.trigger = kTriggerNone;
-  ch.delayed_period = ch.period;
   if (event_has_note_) {
     ch.period = ch.previous_period;
     ch.frequency_control = period_to_frequency(ch.period);

@@ -127,6 +127,9 @@ void Player::apply_event(std::uint8_t what, const std::uint8_t* fields) {
     if (!run) param = ch.last_param;
     ch.effect_param = param;
     ch.last_param = param;
+    // The period SDy starts its note with: the one this event leaves, also
+    // when S00 takes a Dy from last_param and no row routine runs.
+    ch.delayed_period = ch.period;
     if (run && effect >= 1 && effect <= 26) {
       if (EffectRoutine routine = kEffects[effect - 1u].row) {
         event_has_note_ = starts_note;
