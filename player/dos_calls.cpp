@@ -1,67 +1,36 @@
 #include "player/dos_calls.h"
 
+#include "platform/dos/dos_requests.h"
+
 namespace player {
 
-pc::Regs DosCalls::call(pc::Regs r) {
-  r.set_carry(false);
-  machine_.interrupt(0x21, r);
-  return r;
-}
+namespace dos = pc::dos_requests;
 
 std::optional<std::uint16_t> DosCalls::open(pc::FarPtr name) {
-  pc::Regs r = machine_.cpu();
-  r.set_ax(0x3D00);
-  r.ds = name.segment;
-  r.set_dx(name.offset);
-  r = call(r);
+  const pc::Regs r = dos::open(machine_, name, machine_.cpu());
   if (r.carry()) return std::nullopt;
   return r.ax();
 }
 
 std::uint16_t DosCalls::read(std::uint16_t handle, std::uint16_t count, std::uint16_t segment,
                              std::uint16_t offset) {
-  pc::Regs r = machine_.cpu();
-  r.set_ah(0x3F);
-  r.set_bx(handle);
-  r.set_cx(count);
-  r.ds = segment;
-  r.set_dx(offset);
-  r = call(r);
+  const pc::Regs r = dos::read(machine_, handle, count, pc::FarPtr{offset, segment}, machine_.cpu());
   if (r.carry()) return 0;
   return r.ax() < count ? r.ax() : count;
 }
 
 bool DosCalls::seek(std::uint16_t handle, std::uint32_t position) {
-  pc::Regs r = machine_.cpu();
-  r.set_ax(0x4200);
-  r.set_bx(handle);
-  r.set_cx(static_cast<std::uint16_t>(position >> 16));
-  r.set_dx(static_cast<std::uint16_t>(position));
-  r = call(r);
-  return !r.carry();
+  return !dos::seek(machine_, handle, position, machine_.cpu()).carry();
 }
 
-void DosCalls::close(std::uint16_t handle) {
-  pc::Regs r = machine_.cpu();
-  r.set_ah(0x3E);
-  r.set_bx(handle);
-  call(r);
-}
+void DosCalls::close(std::uint16_t handle) { dos::close(machine_, handle, machine_.cpu()); }
 
 std::optional<std::uint16_t> DosCalls::allocate(std::uint16_t paragraphs) {
-  pc::Regs r = machine_.cpu();
-  r.set_ah(0x48);
-  r.set_bx(paragraphs);
-  r = call(r);
+  const pc::Regs r = dos::allocate(machine_, paragraphs, machine_.cpu());
   if (r.carry()) return std::nullopt;
   return r.ax();
 }
 
-void DosCalls::free(std::uint16_t segment) {
-  pc::Regs r = machine_.cpu();
-  r.set_ah(0x49);
-  r.es = segment;
-  call(r);
-}
+void DosCalls::free(std::uint16_t segment) { dos::free(machine_, segment, machine_.cpu()); }
 
 }  // namespace player

@@ -1,6 +1,7 @@
 // The DOS services the player uses (interrupt 21h), each with the result DOS
 // reports. Every call works on a copy of the main flow's registers, so the
-// caller's registers change only where the player's entries say they do.
+// caller's registers change only where the player's entries say they do; a
+// read never reports more bytes than it asked for.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -24,7 +25,6 @@ class DosCalls {
   void free(std::uint16_t segment);  // 49h
 
  private:
-  pc::Regs call(pc::Regs r);
   pc::Machine& machine_;
 };
 

@@ -2,15 +2,12 @@
 
 #include <string>
 
+#include "platform/dos/dos_requests.h"
 #include "player/player.h"
 
 namespace demo_frame {
 
 namespace {
-
-constexpr std::uint8_t kDos = 0x21;
-
-void dos_call(pc::Machine& m, pc::Regs& r) { m.interrupt(kDos, r); }
 
 // Runs one part with the hand-over: a giving part's result is kept and handed
 // unchanged to a taking part; plain parts get nothing.
@@ -40,17 +37,10 @@ void demo_main(pc::Pc& pc, const ProgramConstants& program) {
   player::Player music(m, player_data);
 
   // 1. Shrink the program's own block.
-  pc::Regs r;
-  r.set_ah(0x4A);
-  r.es = pc.dos.psp();
-  r.set_bx(program.memory_paragraphs);
-  dos_call(m, r);
+  pc::dos_requests::resize(m, pc.dos.psp(), program.memory_paragraphs);
 
   // 2. A 2 KB stack block; everything from here on runs on it.
-  r = pc::Regs{};
-  r.set_ah(0x48);
-  r.set_bx(kStackParagraphs);
-  dos_call(m, r);
+  const pc::Regs r = pc::dos_requests::allocate(m, kStackParagraphs);
   // The show has no answer to a missing stack; running on the error code as
   // a segment would put the stack into the interrupt vector table.
   if (r.carry()) throw pc::MachineFault("not enough memory for the 2 KB stack block");
@@ -85,15 +75,10 @@ void demo_main(pc::Pc& pc, const ProgramConstants& program) {
   m.trace("music stop");
 
   // 8. Free the stack block while still on it.
-  r = pc::Regs{};
-  r.set_ah(0x49);
-  r.es = m.read16(frame_data, kStackWordOffset);
-  dos_call(m, r);
+  pc::dos_requests::free(m, m.read16(frame_data, kStackWordOffset));
 
   // 9. Back to DOS with return code 0.
-  r = pc::Regs{};
-  r.set_ax(0x4C00);
-  dos_call(m, r);
+  pc::dos_requests::exit(m, 0);
   throw pc::MachineFault("DOS did not end the program on function 4Ch");
 }
 

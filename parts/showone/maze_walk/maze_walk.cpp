@@ -8,13 +8,14 @@
 #include "frame/vga/ports.h"
 #include "frame/vga/retrace.h"
 #include "parts/showone/maze_walk/tables/maze_palette.h"
+#include "platform/dos/dos_requests.h"
 
 namespace maze_walk {
 
 namespace {
 
 const frame::vga::PartCopies& kVga = frame::vga::copies::maze_walk;
-constexpr std::uint8_t kDos = 0x21;
+namespace dos = pc::dos_requests;
 
 // Texel values of the plain walls drawn when the texture file cannot be
 // read: one ramp colour per texture, so that the walls still show.
@@ -32,37 +33,21 @@ void MazeWalk::load_textures() {
   const std::uint16_t data = pc_.dos.reserve_image(1);
   std::memcpy(m_.ram(data, 0), kTextureFile, std::strlen(kTextureFile) + 1);
 
-  pc::Regs r;
-  r.set_ax(0x3D00);
-  r.ds = data;
-  r.set_dx(0);
-  m_.interrupt(kDos, r);
+  pc::Regs r = dos::open(m_, pc::FarPtr{0, data});
   if (r.carry()) {  // no file: plain walls rather than reading from an error code
     fill_plain_walls();
     return;
   }
   const std::uint16_t handle = r.ax();
-  r = pc::Regs{};
-  r.set_ah(0x3F);
-  r.set_bx(handle);
-  r.set_cx(kTextureFileBytes);
-  r.ds = s_.texture_segment;
-  r.set_dx(0);
-  m_.interrupt(kDos, r);
+  r = dos::read(m_, handle, kTextureFileBytes, pc::FarPtr{0, s_.texture_segment});
   // A short file leaves the rest of the block as DOS handed it over.
   s_.has_textures = !r.carry();
   if (!s_.has_textures) fill_plain_walls();
-  r = pc::Regs{};
-  r.set_ah(0x3E);
-  r.set_bx(handle);
-  m_.interrupt(kDos, r);
+  dos::close(m_, handle);
 }
 
 bool MazeWalk::set_up() {
-  pc::Regs r;
-  r.set_ah(0x48);
-  r.set_bx(kTextureParagraphs);
-  m_.interrupt(kDos, r);
+  const pc::Regs r = dos::allocate(m_, kTextureParagraphs);
   if (r.carry()) return false;  // an error code is no segment: no walk
   s_.texture_segment = r.ax();
   load_textures();
@@ -93,10 +78,7 @@ void MazeWalk::run_frame(int n) {
 }
 
 void MazeWalk::finish() {
-  pc::Regs r;
-  r.set_ah(0x49);
-  r.es = s_.texture_segment;
-  m_.interrupt(kDos, r);
+  dos::free(m_, s_.texture_segment);
 }
 
 void MazeWalk::run() {

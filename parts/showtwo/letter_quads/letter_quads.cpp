@@ -9,22 +9,20 @@
 #include "frame/vga/retrace.h"
 #include "parts/showtwo/letter_quads/quad_spans.h"
 #include "parts/showtwo/letter_quads/quads_palette.h"
+#include "platform/dos/dos_requests.h"
 
 namespace letter_quads {
 
 namespace {
 
 const frame::vga::PartCopies& kVga = frame::vga::copies::letter_quads;
-constexpr std::uint8_t kDos = 0x21;
+namespace dos = pc::dos_requests;
 constexpr std::uint16_t kVideo = frame::vga::port::kVideoSegment;
 
 }  // namespace
 
 bool LetterQuads::load_picture() {
-  pc::Regs r;
-  r.set_ah(0x48);
-  r.set_bx(kPictureParagraphs);
-  m_.interrupt(kDos, r);
+  pc::Regs r = dos::allocate(m_, kPictureParagraphs);
   if (r.carry()) return false;  // an error code is no segment
   s_.picture_segment = r.ax();
   // What the file does not supply (missing, unreadable or short) stays colour
@@ -34,24 +32,11 @@ bool LetterQuads::load_picture() {
   // The file name lies in the part's own data in the program image.
   const std::uint16_t data = pc_.dos.reserve_image(1);
   std::memcpy(m_.ram(data, 0), kPictureFile, std::strlen(kPictureFile) + 1);
-  r = pc::Regs{};
-  r.set_ax(0x3D00);
-  r.ds = data;
-  r.set_dx(0);
-  m_.interrupt(kDos, r);
+  r = dos::open(m_, pc::FarPtr{0, data});
   if (r.carry()) return true;
   const std::uint16_t handle = r.ax();
-  r = pc::Regs{};
-  r.set_ah(0x3F);
-  r.set_bx(handle);
-  r.set_cx(kPictureBytes);
-  r.ds = s_.picture_segment;
-  r.set_dx(0);
-  m_.interrupt(kDos, r);
-  r = pc::Regs{};
-  r.set_ah(0x3E);
-  r.set_bx(handle);
-  m_.interrupt(kDos, r);
+  dos::read(m_, handle, kPictureBytes, pc::FarPtr{0, s_.picture_segment});
+  dos::close(m_, handle);
   return true;
 }
 
@@ -95,10 +80,7 @@ void LetterQuads::fade_out() {
 }
 
 void LetterQuads::release() {
-  pc::Regs r;
-  r.set_ah(0x49);
-  r.es = s_.picture_segment;
-  m_.interrupt(kDos, r);
+  dos::free(m_, s_.picture_segment);
   s_.picture_segment = 0;
 }
 

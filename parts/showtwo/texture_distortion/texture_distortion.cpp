@@ -7,6 +7,7 @@
 #include "frame/vga/ports.h"
 #include "frame/vga/retrace.h"
 #include "parts/showtwo/texture_distortion/part_data.h"
+#include "platform/dos/dos_requests.h"
 
 namespace texture_distortion {
 
@@ -15,7 +16,7 @@ namespace {
 const frame::vga::PartCopies& kVga = frame::vga::copies::texture_distortion;
 namespace port = frame::vga::port;
 
-constexpr std::uint8_t kDos = 0x21;
+namespace dos = pc::dos_requests;
 constexpr std::uint16_t kNameOffset = 0;
 constexpr std::uint16_t kMessageOffset = 12;
 constexpr std::uint16_t kBlackUploadBytes = 762;  // colours 0..253
@@ -32,38 +33,22 @@ void set_colour(pc::Machine& m, std::uint8_t colour, std::uint8_t r, std::uint8_
 
 }  // namespace
 
-bool TextureDistortion::dos_call(pc::Regs& r) {
-  m_.interrupt(kDos, r);
-  return !r.carry();
-}
-
-void TextureDistortion::print_failure() {
-  pc::Regs r;
-  r.set_ah(0x09);
-  r.ds = data_;
-  r.set_dx(kMessageOffset);
-  dos_call(r);
-}
+void TextureDistortion::print_failure() { dos::print(m_, pc::FarPtr{kMessageOffset, data_}); }
 
 bool TextureDistortion::load_texture() {
   data_ = pc_.dos.reserve_image(2);
   std::memcpy(m_.ram(data_, kNameOffset), kTextureFile, std::strlen(kTextureFile) + 1);
   std::memcpy(m_.ram(data_, kMessageOffset), kFailureMessage, std::strlen(kFailureMessage));
 
-  pc::Regs r;
-  r.set_ah(0x48);
-  r.set_bx(kTextureParagraphs);
-  if (!dos_call(r)) {
+  pc::Regs r = dos::allocate(m_, kTextureParagraphs);
+  if (r.carry()) {
     print_failure();
     return false;
   }
   s_.texture_segment = r.ax();
 
-  r = pc::Regs{};
-  r.set_ax(0x3D00);
-  r.ds = data_;
-  r.set_dx(kNameOffset);
-  if (!dos_call(r)) {
+  r = dos::open(m_, pc::FarPtr{kNameOffset, data_});
+  if (r.carry()) {
     print_failure();
     return false;
   }
@@ -71,22 +56,13 @@ bool TextureDistortion::load_texture() {
   // One read moves at most FFFFh bytes: the last byte comes by itself.
   bool read = true;
   for (const auto& [offset, count] : {std::pair<std::uint16_t, std::uint16_t>{0, 0xFFFF}, {0xFFFF, 1}}) {
-    r = pc::Regs{};
-    r.set_ah(0x3F);
-    r.set_bx(handle);
-    r.set_cx(count);
-    r.ds = s_.texture_segment;
-    r.set_dx(offset);
-    if (!dos_call(r)) {
+    if (dos::read(m_, handle, count, pc::FarPtr{offset, s_.texture_segment}).carry()) {
       read = false;
       break;
     }
   }
   // The file is closed even after a failed read, so that no handle is left open.
-  r = pc::Regs{};
-  r.set_ah(0x3E);
-  r.set_bx(handle);
-  const bool closed = dos_call(r);
+  const bool closed = !dos::close(m_, handle).carry();
   if (!read || !closed) {
     print_failure();
     return false;
@@ -169,10 +145,7 @@ void TextureDistortion::run_dissolve_frame(int n) {
 
 void TextureDistortion::free_texture() {
   if (s_.texture_segment == 0) return;
-  pc::Regs r;
-  r.set_ah(0x49);
-  r.es = s_.texture_segment;
-  dos_call(r);
+  dos::free(m_, s_.texture_segment);
 }
 
 void TextureDistortion::run() {

@@ -65,7 +65,6 @@ class TextureDistortion {
   const TextureDistortionState& state() const { return s_; }
 
  private:
-  bool dos_call(pc::Regs& r);
   void print_failure();
 
   pc::Pc& pc_;
