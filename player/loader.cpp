@@ -117,12 +117,13 @@ void Player::load_samples(std::uint16_t handle) {
     std::uint8_t* rec = record(i);
     std::uint32_t pointer = (std::uint32_t{rec[kRecordDataHigh]} << 16) | word_at(rec + kRecordDataLow);
     if (pointer == 0) continue;  // no data: takes no room, keeps its record as read
+    bool found = dos_.seek(handle, pointer * 16);
     std::uint32_t length = std::min<std::uint32_t>(dword_at(rec + kRecordLength), kSampleBufferBytes);
     if (length == 0) continue;
     Instrument& state = instruments_[static_cast<std::size_t>(i)];
     // Room for the sample and the copy of its first byte.
     std::uint32_t room = kSampleMemoryBytes - dram_next_address_;
-    if (!has_buffer || room < 2 || !dos_.seek(handle, pointer * 16)) {
+    if (!has_buffer || room < 2 || !found) {
       state = Instrument::kSilent;
       continue;
     }

@@ -86,8 +86,11 @@ TEST(Loader, PatternsLieBackToBackInTheirBlock) {
 
 TEST(Loader, DosCallsInOrder) {
   ModuleSpec spec = simple_module({{note(0, C4, 1)}});
-  InstrumentSpec no_data;
+  InstrumentSpec no_data, zero_length;
+  zero_length.data_pointer = 0x30;  // data there, but a length of 0
+  zero_length.length = 0;
   spec.instruments.push_back(no_data);
+  spec.instruments.push_back(zero_length);
   Built built = build(spec);
   Rig rig;
   rig.load(built.bytes);
@@ -95,12 +98,13 @@ TEST(Loader, DosCallsInOrder) {
   struct Expect { std::uint8_t ah; std::uint16_t cx_or_bx; };
   std::vector<Expect> expected = {
       {0x48, player::layout::kDataParagraphs},  // the player's own data (player_init)
-      {0x3D, 0},   {0x3F, 96}, {0x3F, 3}, {0x3F, 4}, {0x3F, 2},  // header, orders, two words, one word
-      {0x42, 0},   {0x3F, 80}, {0x42, 0}, {0x3F, 80},            // the two sample headers
+      {0x3D, 0},   {0x3F, 96}, {0x3F, 3}, {0x3F, 6}, {0x3F, 2},  // header, orders, three words, one word
+      {0x42, 0},   {0x3F, 80}, {0x42, 0}, {0x3F, 80}, {0x42, 0}, {0x3F, 80},  // the three sample headers
       {0x48, 0x1000},                                            // pattern_segment
       {0x42, 0},   {0x3F, 2},  {0x3F, packed},                   // pattern 0
       {0x48, 0xFA0},                                             // sample_buffer
       {0x42, 0},   {0x3F, 256},                                  // instrument 1's data; instrument 2 has none
+      {0x42, 0},                                                 // instrument 3: sought, nothing to read
       {0x49, 0},   {0x3E, 0},
   };
   ASSERT_EQ(rig.dos.calls.size(), expected.size());
