@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 
 #include "frame/vga/copies.h"
@@ -9,7 +8,7 @@
 #include "parts/showone/maze_walk/maze_walk.h"
 #include "parts/showone/maze_walk/tables/maze_palette.h"
 #include "tests/frame/port_recorder.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace {
 
@@ -22,20 +21,10 @@ struct DosCall {
 
 // A PC in mode_256x240 as the three lights leaves it, with the texture file
 // in its current directory unless a test says otherwise.
-struct MazePc {
+struct MazePc : part_test::PartPc {
   explicit MazePc(bool with_textures = true) {
-    if (with_textures) {
-      const std::vector<std::uint8_t> file = maze_textures::make_wall_textures();
-      std::ofstream(folder.path() / "3DENG.DAT", std::ios::binary)
-          .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
-    pc = std::make_unique<pc::Pc>(folder.path());
-    pc->dos.start_program();
-    pc::Regs r;  // the program's block shrunk as the demo frame does
-    r.set_ah(0x4A);
-    r.es = pc->dos.psp();
-    r.set_bx(0x6400);
-    pc->machine.interrupt(0x21, r);
+    if (with_textures) put_file("3DENG.DAT", maze_textures::make_wall_textures());
+    shrink_program_block(0x6400);
     frame::vga::set_tweaked_mode(pc->machine, *frame::vga::copies::window_cube.set_tweaked_mode);
     pc->machine.on_software_interrupt([this](std::uint8_t n, const pc::Regs& r) {
       if (n == 0x21) dos.push_back({r.ah(), r.bx(), r.cx()});
@@ -53,8 +42,6 @@ struct MazePc {
     }
     return columns;
   }
-  frame_test::TempFolder folder;
-  std::unique_ptr<pc::Pc> pc;
   std::unique_ptr<player::Player> music;
   std::vector<DosCall> dos;
 };
@@ -207,16 +194,7 @@ TEST(MazeWalkStart, WithoutTheTextureFileTheWallsArePlain) {
 
 TEST(MazeWalkStart, WithoutMemoryForTheTexturesThePartDrawsNothing) {
   MazePc p;
-  pc::Regs r;
-  r.set_ah(0x48);
-  r.set_bx(0xFFFF);
-  p.pc->machine.interrupt(0x21, r);  // learn the largest block...
-  const std::uint16_t largest = r.bx();
-  r = pc::Regs{};
-  r.set_ah(0x48);
-  r.set_bx(largest);
-  p.pc->machine.interrupt(0x21, r);  // ...and take it
-  ASSERT_FALSE(r.carry());
+  ASSERT_FALSE(p.take_free_memory().carry());
   p.dos.clear();
   frame_test::PortRecorder recorder(p.pc->machine, p.pc->vga, 0x3C0, 0x20);
   run_maze_walk(*p.pc, *p.music);

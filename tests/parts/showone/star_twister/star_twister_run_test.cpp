@@ -5,7 +5,7 @@
 #include "parts/showone/star_twister/star_twister.h"
 #include "parts/showone/star_twister/tables/palette.h"
 #include "tests/frame/port_recorder.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace {
 
@@ -23,9 +23,7 @@ struct FrameWrites {
 // The whole part run once on a fresh PC, shared by the tests below.
 class StarTwisterRun : public ::testing::Test {
  protected:
-  struct Run {
-    frame_test::TempFolder folder;
-    std::unique_ptr<pc::Pc> pc;
+  struct Run : part_test::PartPc {
     std::unique_ptr<frame_test::PortRecorder> recorder;
     std::unique_ptr<StarTwister> part;
     std::vector<std::pair<int, int>> setup_uploads;
@@ -36,8 +34,6 @@ class StarTwisterRun : public ::testing::Test {
 
   static void SetUpTestSuite() {
     run = new Run;
-    run->pc = std::make_unique<pc::Pc>(run->folder.path());
-    run->pc->dos.start_program();
     run->recorder = std::make_unique<frame_test::PortRecorder>(run->pc->machine, run->pc->vga, 0x3C0, 0x20);
     run->part = std::make_unique<StarTwister>(run->pc->machine);
     run->part->run();

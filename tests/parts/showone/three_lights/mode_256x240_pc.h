@@ -1,21 +1,15 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "frame/vga/copies.h"
 #include "frame/vga/modes.h"
-#include "platform/pc/pc.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace three_lights_test {
 
 // A fresh PC in mode_256x240, set as the window cube sets it.
-struct Mode256x240Pc {
-  frame_test::TempFolder folder;
-  std::unique_ptr<pc::Pc> pc;
-
-  Mode256x240Pc() : pc(std::make_unique<pc::Pc>(folder.path())) {
-    pc->dos.start_program();
+struct Mode256x240Pc : part_test::PartPc {
+  Mode256x240Pc() {
     frame::vga::set_tweaked_mode(pc->machine, *frame::vga::copies::window_cube.set_tweaked_mode);
   }
 

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 
 #include "assets/pictures/window_cube/fendo1_picture.h"
 #include "assets/pictures/window_cube/sheet_palette.h"
 #include "parts/showone/window_cube/window_cube.h"
 #include "tests/frame/port_recorder.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace {
 
@@ -26,9 +25,7 @@ enum class PictureFile { whole, missing, short_file };
 
 // The part on a fresh PC whose program block is shrunk as the demo frame
 // leaves it, with "fendo1.dat" in the current directory.
-struct PartRun {
-  frame_test::TempFolder folder;
-  std::unique_ptr<pc::Pc> pc;
+struct PartRun : part_test::PartPc {
   std::unique_ptr<frame_test::PortRecorder> recorder;
   std::unique_ptr<WindowCube> part;
   std::vector<std::string> trace;
@@ -40,17 +37,10 @@ struct PartRun {
     if (file != PictureFile::missing) {
       auto bytes = window_cube_art::make_fendo1_picture();
       if (file == PictureFile::short_file) bytes.resize(256 * 100);
-      std::ofstream(folder.path() / "fendo1.dat", std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      put_file("fendo1.dat", bytes);
     }
-    pc = std::make_unique<pc::Pc>(folder.path());
     pc->machine.set_trace_sink([this](const std::string& line) { trace.push_back(line); });
-    pc->dos.start_program();
-    pc::Regs r;
-    r.set_ah(0x4A);
-    r.es = pc->dos.psp();
-    r.set_bx(program_paragraphs);
-    pc->machine.interrupt(0x21, r);
+    shrink_program_block(program_paragraphs);
     blocks_before = pc->dos.allocated_blocks();
     recorder = std::make_unique<frame_test::PortRecorder>(pc->machine, pc->vga, 0x3C0, 0x20);
     part = std::make_unique<WindowCube>(*pc);

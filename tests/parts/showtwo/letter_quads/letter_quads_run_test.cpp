@@ -174,13 +174,7 @@ TEST(LetterQuadsWithoutItsPicture, MissingOrShortFileShowsThePlainGround) {
 
 TEST(LetterQuadsWithoutMemory, StillLeavesMode13hBlack) {
   PictureFolderPc pc;
-  pc::Regs r;  // take every free paragraph
-  r.set_ah(0x48);
-  r.set_bx(0xFFFF);
-  pc.m().interrupt(0x21, r);
-  r.set_ah(0x48);
-  pc.m().interrupt(0x21, r);
-  ASSERT_FALSE(r.carry());
+  ASSERT_FALSE(pc.take_free_memory().carry());
   run_letter_quads(*pc.pc);
   EXPECT_EQ(pc.pc->vga.sequencer().r[0x04], 0x0E);
   EXPECT_EQ(dac_colours(pc.pc->vga), std::vector<std::uint8_t>(768, 0));

@@ -1,33 +1,18 @@
 #pragma once
-#include <fstream>
-#include <memory>
+#include <vector>
 
 #include "assets/quads_picture/quads_picture.h"
-#include "platform/pc/pc.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace letter_quads_test {
 
 // A fresh PC whose current directory holds "GFX.DAT" (our picture, or the
 // bytes given).
-struct PictureFolderPc {
-  frame_test::TempFolder folder;
-  std::unique_ptr<pc::Pc> pc;
-
+struct PictureFolderPc : part_test::PartPc {
   explicit PictureFolderPc(bool with_picture = true) : PictureFolderPc(with_picture ? picture() : std::vector<std::uint8_t>{}, with_picture) {}
   PictureFolderPc(const std::vector<std::uint8_t>& bytes, bool write = true) {
-    if (write) {
-      std::ofstream f(folder.path() / "GFX.DAT", std::ios::binary);
-      f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    pc = std::make_unique<pc::Pc>(folder.path());
-    pc->dos.start_program();
-    // As the demo's start-up does: the program's block shrunk to 3E80h paragraphs.
-    pc::Regs r;
-    r.set_ah(0x4A);
-    r.es = pc->dos.psp();
-    r.set_bx(0x3E80);
-    pc->machine.interrupt(0x21, r);
+    if (write) put_file("GFX.DAT", bytes);
+    shrink_program_block(0x3E80);
   }
   static const std::vector<std::uint8_t>& picture() {
     static const std::vector<std::uint8_t> p = assets::quads_picture::make_quads_picture();

@@ -1,19 +1,13 @@
 #pragma once
 #include <array>
-#include <memory>
 
-#include "platform/pc/pc.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace pillar_field_test {
 
 // A fresh PC in BIOS mode 13h, as the parts before the pillar field leave it.
-struct Mode13hPc {
-  frame_test::TempFolder folder;
-  std::unique_ptr<pc::Pc> pc;
-
-  Mode13hPc() : pc(std::make_unique<pc::Pc>(folder.path())) {
-    pc->dos.start_program();
+struct Mode13hPc : part_test::PartPc {
+  Mode13hPc() {
     pc::Regs r = pc->machine.cpu();
     r.set_ax(0x0013);
     pc->machine.interrupt(0x10, r);

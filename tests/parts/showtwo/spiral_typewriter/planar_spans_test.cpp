@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "frame/vga/modes.h"
 #include "parts/showtwo/spiral_typewriter/planar_spans.h"
-#include "tests/frame/temp_folder.h"
-#include "platform/pc/pc.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace {
 
@@ -19,13 +17,9 @@ constexpr std::int32_t fixed(int x) { return x * 65536; }
 constexpr std::uint16_t kPage = 0xA000;
 
 // Mode 0Dh on a whole PC, with triangles given directly as rows of edges.
-class PlanarSpans : public ::testing::Test {
+class PlanarSpans : public ::testing::Test, protected part_test::PartPc {
  protected:
-  void SetUp() override {
-    pc = std::make_unique<pc::Pc>(folder.path());
-    pc->dos.start_program();
-    frame::vga::set_bios_mode(pc->machine, 0x0D);
-  }
+  void SetUp() override { frame::vga::set_bios_mode(pc->machine, 0x0D); }
 
   // A triangle from projected row `top` whose row i spans edge x values spans[i].
   SortedTriangle rows_from(int top, const std::vector<std::pair<int, int>>& spans) {
@@ -45,8 +39,6 @@ class PlanarSpans : public ::testing::Test {
 
   std::uint8_t plane(int p, int offset) const { return pc->vga.plane_byte(p, static_cast<std::uint16_t>(offset)); }
 
-  frame_test::TempFolder folder;
-  std::unique_ptr<pc::Pc> pc;
   std::array<EdgeRow, spiral_typewriter::kEdgeRows> edges{};
 };
 

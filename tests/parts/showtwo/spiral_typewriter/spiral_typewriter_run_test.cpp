@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "parts/showtwo/spiral_typewriter/spiral_typewriter.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace {
 
@@ -56,9 +56,7 @@ struct FrameRecord {
 // The whole part run once on a fresh PC, frame by frame, shared by the tests.
 class SpiralTypewriterRun : public ::testing::Test {
  protected:
-  struct Run {
-    frame_test::TempFolder folder;
-    std::unique_ptr<pc::Pc> pc;
+  struct Run : part_test::PartPc {
     std::unique_ptr<AccessRecorder> recorder;
     std::unique_ptr<SpiralTypewriter> part;
     std::vector<std::uint8_t> software_interrupts;  // AH of each int 21h, AX of int 10h
@@ -80,8 +78,6 @@ class SpiralTypewriterRun : public ::testing::Test {
   static void SetUpTestSuite() {
     run = new Run;
     Run& r = *run;
-    r.pc = std::make_unique<pc::Pc>(r.folder.path());
-    r.pc->dos.start_program();
     r.pc->machine.on_software_interrupt([&r](std::uint8_t n, const pc::Regs& regs) {
       if (n == 0x10) r.video_calls.push_back(regs);
       if (n == 0x21 && regs.ah() == 0x48) ++r.dos_allocations;

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 
 #include "frame/vga/modes.h"
 #include "parts/showtwo/spiral_typewriter/typewriter.h"
-#include "platform/pc/pc.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace {
 
@@ -16,13 +14,9 @@ using spiral_typewriter::typer_text;
 
 constexpr int kPageBytes = 0x1F40;
 
-class Typewriter : public ::testing::Test {
+class Typewriter : public ::testing::Test, protected part_test::PartPc {
  protected:
-  void SetUp() override {
-    pc = std::make_unique<pc::Pc>(folder.path());
-    pc->dos.start_program();
-    frame::vga::set_bios_mode(pc->machine, 0x0D);
-  }
+  void SetUp() override { frame::vga::set_bios_mode(pc->machine, 0x0D); }
   void steps(int n) {
     for (int i = 0; i < n; ++i) type_step(pc->machine, s);
   }
@@ -46,8 +40,6 @@ class Typewriter : public ::testing::Test {
     return cell_is(p, line, c, [](int) { return std::uint8_t{0}; });
   }
 
-  frame_test::TempFolder folder;
-  std::unique_ptr<pc::Pc> pc;
   TypewriterState s;
 };
 

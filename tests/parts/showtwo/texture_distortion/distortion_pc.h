@@ -1,14 +1,11 @@
 #pragma once
-#include <fstream>
-#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "frame/vga/dac.h"
 #include "frame/vga/modes.h"
 #include "frame/vga/palette.h"
-#include "platform/pc/pc.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace distortion_test {
 
@@ -20,19 +17,11 @@ struct DosCall {
 // A PC in mode_13h with a black palette, as the letter quads leaves it, its
 // block shrunk as the demo frame does, and `texture` as "texmap.bin" unless
 // there is none.
-struct DistortionPc {
+struct DistortionPc : part_test::PartPc {
   explicit DistortionPc(const std::vector<std::uint8_t>* texture) {
-    if (texture)
-      std::ofstream(folder.path() / "texmap.bin", std::ios::binary)
-          .write(reinterpret_cast<const char*>(texture->data()), static_cast<std::streamsize>(texture->size()));
-    pc = std::make_unique<pc::Pc>(folder.path());
+    if (texture) put_file("texmap.bin", *texture);
     pc->dos.set_output(output);
-    pc->dos.start_program();
-    pc::Regs r;
-    r.set_ah(0x4A);
-    r.es = pc->dos.psp();
-    r.set_bx(0x3E80);
-    pc->machine.interrupt(0x21, r);
+    shrink_program_block(0x3E80);
     frame::vga::set_bios_mode(pc->machine, 0x13);
     static const frame::vga::DacPalette black{};
     frame::vga::set_dac_block(pc->machine, frame::vga::DacBlockCopy{}, black, 0, 768);
@@ -49,9 +38,7 @@ struct DistortionPc {
     for (const DosCall& d : dos) out.push_back(d.ah);
     return out;
   }
-  frame_test::TempFolder folder;
   std::ostringstream output;
-  std::unique_ptr<pc::Pc> pc;
   std::vector<DosCall> dos;
 };
 

@@ -194,16 +194,7 @@ TEST(DistortionLoad, WithoutThePictureThePartPrintsItsMessageAndDrawsNothing) {
 TEST(DistortionLoad, WithoutMemoryThePartPrintsItsMessageAndFreesNothing) {
   const std::vector<std::uint8_t> texture(65536, 5);
   DistortionPc p(&texture);
-  pc::Regs r;
-  r.set_ah(0x48);
-  r.set_bx(0xFFFF);
-  p.pc->machine.interrupt(0x21, r);
-  const std::uint16_t largest = r.bx();
-  r = pc::Regs{};
-  r.set_ah(0x48);
-  r.set_bx(static_cast<std::uint16_t>(largest - 0x0FFF));  // leave less than 64 KB
-  p.pc->machine.interrupt(0x21, r);
-  ASSERT_FALSE(r.carry());
+  ASSERT_FALSE(p.take_free_memory(0x0FFF).carry());  // leave less than 64 KB
   p.dos.clear();
   run_texture_distortion(*p.pc);
   EXPECT_EQ(p.output.str(), "Fuck the system..");

@@ -6,7 +6,7 @@
 
 #include "parts/showtwo/wobble_cube/wobble_cube.h"
 #include "tests/frame/port_recorder.h"
-#include "tests/frame/temp_folder.h"
+#include "tests/parts/support/part_pc.h"
 
 namespace {
 
@@ -36,9 +36,7 @@ std::uint8_t stripe(int x) { return (x >> 3) % 2 == 0 ? 2 : 1; }
 // The whole part run once on a fresh PC, piece by piece and frame by frame.
 class WobbleCubeRun : public ::testing::Test {
  protected:
-  struct Run {
-    frame_test::TempFolder folder;
-    std::unique_ptr<pc::Pc> pc;
+  struct Run : part_test::PartPc {
     std::unique_ptr<player::Player> music;
     std::unique_ptr<frame_test::PortRecorder> recorder;
     std::unique_ptr<WobbleCube> part;
@@ -79,8 +77,6 @@ class WobbleCubeRun : public ::testing::Test {
   static void SetUpTestSuite() {
     run = new Run;
     Run& r = *run;
-    r.pc = std::make_unique<pc::Pc>(r.folder.path());
-    r.pc->dos.start_program();
     r.pc->machine.on_software_interrupt([&r](std::uint8_t n, const pc::Regs& regs) {
       if (n == 0x10) r.video_calls.push_back(regs);
     });
