@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/platform/vga/png_dump.h"
+#include "host/png_writer.h"
 #include "tests/platform/vga/vga_fixture.h"
 
 using namespace vga_test;
@@ -61,7 +61,7 @@ void save(VgaMachine& pc, const std::string& dir, const char* name) {
   pc.next_frame();
   pc.next_frame();
   std::string path = dir + "/" + name + ".png";
-  write_png(path, pc.sink.last);
+  host::write_png(path, pc.sink.last.width, pc.sink.last.height, pc.sink.last.rgb.data());
   std::printf("%s: %dx%d %.3f Hz start %04X\n", path.c_str(), pc.sink.last.width, pc.sink.last.height,
               pc.sink.last.refresh_hz(), pc.sink.last.start_address);
 }
