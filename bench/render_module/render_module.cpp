@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_requests.h"
 #include "platform/pc/pc.h"
 #include "player/data_layout.h"
 #include "player/player.h"
@@ -121,11 +122,7 @@ int main(int argc, char** argv) {
   pc.gf1.set_audio_sink(&wav);
   pc.dos.start_program();
   // Like the demo frame: shrink the program's block so DOS has memory to give.
-  pc::Regs r = m.cpu();
-  r.set_ah(0x4A);
-  r.es = pc.dos.psp();
-  r.set_bx(0x2000);
-  m.interrupt(0x21, r);
+  pc::dos_requests::resize(m, pc.dos.psp(), 0x2000, m.cpu());
 
   player::Player player(m, pc.dos.reserve_image(player::layout::kDataParagraphs));
   std::string name = module.filename().string();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/demo/demo_main.h"
+#include "platform/dos/dos_requests.h"
 #include "tests/frame/dos_log.h"
 #include "tests/frame/temp_folder.h"
 
@@ -18,13 +19,7 @@ void part_a(pc::Pc& pc) {
   calls.push_back("a");
   stack_at_call.push_back(pc.machine.cpu().ss);
   // A part owns the DOS blocks it allocates and frees them before it returns.
-  pc::Regs r;
-  r.set_ah(0x48);
-  r.set_bx(0x100);
-  pc.machine.interrupt(0x21, r);
-  r.es = r.ax();
-  r.set_ah(0x49);
-  pc.machine.interrupt(0x21, r);
+  pc::dos_requests::free(pc.machine, pc::dos_requests::allocate(pc.machine, 0x100).ax());
 }
 WindowCubeResult part_giving(pc::Pc& pc) {
   calls.push_back("giving");

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "platform/dos/dos_requests.h"
 #include "platform/pc/pc.h"
 #include "player/data_layout.h"
 #include "player/player.h"
@@ -61,11 +62,8 @@ TEST_P(Module, PlaysMusic) {
   Meter meter;
   pc.gf1.set_audio_sink(&meter);
   pc.dos.start_program();
-  pc::Regs r = m.cpu();
-  r.set_ah(0x4A);  // shrink the program's block, as the programs do, so the player's blocks fit
-  r.es = pc.dos.psp();
-  r.set_bx(0x2710);
-  m.interrupt(0x21, r);
+  // Shrink the program's block, as the programs do, so the player's blocks fit.
+  pc::dos_requests::resize(m, pc.dos.psp(), 0x2710, m.cpu());
   player::Player player(m, pc.dos.reserve_image(player::layout::kDataParagraphs));
   std::uint16_t name = pc.dos.reserve_image(1);
   for (int i = 0; GetParam()[i]; ++i) m.write8(name, static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(GetParam()[i]));

@@ -10,6 +10,7 @@
 
 #include "host/png_writer.h"
 #include "parts/showone/window_cube/window_cube.h"
+#include "platform/dos/dos_requests.h"
 
 namespace {
 
@@ -66,11 +67,7 @@ int main(int argc, char** argv) {
   pc.machine.set_trace_sink([](const std::string& line) { std::fprintf(stderr, "trace: %s\n", line.c_str()); });
   pc.dos.start_program();
   // As the demo frame does: the program's block shrunk to 6400h paragraphs.
-  pc::Regs r;
-  r.set_ah(0x4A);
-  r.es = pc.dos.psp();
-  r.set_bx(0x6400);
-  pc.machine.interrupt(0x21, r);
+  pc::dos_requests::resize(pc.machine, pc.dos.psp(), 0x6400);
   window_cube::WindowCube part(pc);
   part.set_up();
   while (part.state().frame < window_cube::kFrames) {

@@ -206,16 +206,9 @@ TEST(DistortionLoad, AShortFileLeavesTheRestOfTheBlockAsItWas) {
   DistortionPc p(&texture);
   // What the block will hold before the read: the part gets the first free
   // 64 KB, which this block takes and hands back first.
-  pc::Regs r;
-  r.set_ah(0x48);
-  r.set_bx(0x1000);
-  p.pc->machine.interrupt(0x21, r);
-  const std::uint16_t segment = r.ax();
+  const std::uint16_t segment = pc::dos_requests::allocate(p.pc->machine, 0x1000).ax();
   std::memset(p.pc->machine.ram(segment, 0), 0xAB, 65536);
-  r = pc::Regs{};
-  r.set_ah(0x49);
-  r.es = segment;
-  p.pc->machine.interrupt(0x21, r);
+  pc::dos_requests::free(p.pc->machine, segment);
 
   TextureDistortion part(*p.pc);
   ASSERT_TRUE(part.load_texture());
