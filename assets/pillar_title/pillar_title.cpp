@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "assets/pillar_title/block_letters.h"
+#include "assets/pixel_noise/pixel_noise.h"
 
 namespace assets::pillar_title {
 
@@ -19,18 +20,8 @@ constexpr int kBodySteps = 64;
 constexpr int kLight = 96;      // 96-111: top and left bevel
 constexpr int kDark = 112;      // 112-127: bottom and right bevel
 
-// Integer hash of a pixel: fixed noise on every machine.
-std::uint32_t noise(int x, int y, std::uint32_t salt) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + salt;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return h ^ (h >> 16);
-}
-
-// Distance of v to the nearest multiple of p: a triangle wave from 0 to p / 2.
-int triangle(int v, int p) {
-  const int m = ((v % p) + p) % p;
-  return std::min(m, p - m);
-}
+using pixel_noise::noise;
+using pixel_noise::triangle;
 
 // Grid row of pixel row y (rows 4 to 34): strokes 7 high, counters 5.
 int grid_row(int y) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/pixel_noise/pixel_noise.h"
+
 namespace assets::quads_picture {
 
 namespace {
@@ -13,16 +15,8 @@ constexpr int kSkySteps = 40;        // colours 168 (horizon) to 208 (top)
 
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-std::uint32_t noise(int x, int y, std::uint32_t salt) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + salt;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return h ^ (h >> 16);
-}
-
-int triangle(int v, int p) {
-  const int m = ((v % p) + p) % p;
-  return std::min(m, p - m);
-}
+using pixel_noise::noise;
+using pixel_noise::triangle;
 
 // Height of the mountains above the horizon at column x: 6 to about 30 rows.
 int ridge_height(int x) {
