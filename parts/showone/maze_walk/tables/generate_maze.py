@@ -253,23 +253,7 @@ def fill_random_maze(m, walk_cells, rng):
     # Recursive backtracker over every interior cell the walk leaves free,
     # left of the sealed region.
     free = {(x, y) for x in range(2, HIDDEN_FROM) for y in range(2, 62)} - walk_cells
-    seen = set()
-    for seed in sorted(free):
-        if seed in seen:
-            continue
-        stack = [seed]
-        seen.add(seed)
-        while stack:
-            c = stack[-1]
-            nbrs = [(c[0] + dx, c[1] + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
-            nbrs = [n for n in nbrs if n in free and n not in seen]
-            if not nbrs:
-                stack.pop()
-                continue
-            n = rng.choice(nbrs)
-            m.open_between(c, n)
-            seen.add(n)
-            stack.append(n)
+    fill_random_maze_region(m, free, rng)
     # side openings from the walk into the maze beside it
     for c in sorted(walk_cells):
         for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
@@ -407,6 +391,7 @@ def add_pillars(m, records, walk_cells):
 
 
 def fill_random_maze_region(m, cells, rng):
+    # Recursive backtracker over the cells, opening walls between neighbours.
     seen = set()
     for seed in sorted(cells):
         if seed in seen:
