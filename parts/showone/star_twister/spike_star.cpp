@@ -1,5 +1,6 @@
 #include "parts/showone/star_twister/spike_star.h"
 
+#include "parts/angle_720/projection_720.h"
 #include "parts/angle_720/sine_cosine_720.h"
 #include "parts/showone/star_twister/tables/fixed_tables.h"
 #include "parts/showone/star_twister/tables/motion_tables.h"
@@ -23,13 +24,6 @@ std::int32_t product32(std::int32_t a, std::int32_t b) {
 
 std::int16_t add16(int a, int b) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b)); }
 
-// A projected coordinate plus its centre, clamped at 0, shifted down by 5.
-std::int16_t to_drawing_space(std::int16_t projected, std::int16_t centre) {
-  std::int16_t v = add16(projected, centre);
-  if (v <= 0) v = 0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(v) >> 5);
-}
-
 }  // namespace
 
 StarPoints project_star(const StarMotion& motion) {
@@ -47,7 +41,7 @@ StarPoints project_star(const StarMotion& motion) {
     if (d == 0) d = 1;  // never reached by the stored motion; keeps the division defined
     const auto px = static_cast<std::int16_t>(product32(add16(xr, motion.sway), kViewDistance) / d);
     const auto py = static_cast<std::int16_t>(product32(yr, kViewDistance) / d);
-    out[i] = {to_drawing_space(px, kCentreX), to_drawing_space(py, kCentreY)};
+    out[i] = {angle_720::to_drawing_space(px, kCentreX), angle_720::to_drawing_space(py, kCentreY)};
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "parts/angle_720/projection_720.h"
 #include "parts/angle_720/rotate_720.h"
 #include "parts/showone/star_twister/pipeline/span_walk.h"
 #include "parts/showone/star_twister/pipeline/unchained_spans.h"
@@ -17,17 +18,9 @@ constexpr std::int16_t kCentreY = 7040;  // 220 << 5
 constexpr flat_triangle::SpanClip kScreenClip{.lo = 0, .hi = 319, .origin = 0};
 constexpr std::uint16_t kSquashStep = 4;
 
-// (v x 6500) / d truncated toward zero, held to 16 bits.
-std::int16_t perspective(std::int16_t v, std::int16_t d) {
-  if (d == 0) d = 1;  // never reached by the cube; keeps the division defined
-  const std::int32_t q = std::int32_t{v} * kViewDistance / d;
-  return static_cast<std::int16_t>(std::clamp<std::int32_t>(q, -32768, 32767));
-}
-
-std::int16_t to_screen(std::int16_t projected, std::int16_t centre) {
-  std::int16_t v = angle_720::add16(projected, centre);
-  if (v <= 0) v = 0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(v) >> 5);
+// The pixel position of coordinate v at depth d.
+std::int16_t to_screen(std::int16_t v, std::int16_t d, std::int16_t centre) {
+  return angle_720::to_drawing_space(angle_720::perspective(v, d, kViewDistance), centre);
 }
 
 std::int16_t turn(std::int16_t angle, int by) {
@@ -45,7 +38,7 @@ ProjectedCube project_cube(std::int16_t ax, std::int16_t ay, std::int16_t az) {
     const angle_720::Turned t = angle_720::turn_xyz(v.x, v.y, v.z, ax, ay, az);
     const std::int16_t d =
         angle_720::add16(angle_720::add16(t.z, kDepthOffset), static_cast<std::int16_t>(kViewDistance));
-    out[i] = {to_screen(perspective(t.x, d), kCentreX), to_screen(perspective(t.y, d), kCentreY), d};
+    out[i] = {to_screen(t.x, d, kCentreX), to_screen(t.y, d, kCentreY), d};
   }
   return out;
 }
