@@ -70,14 +70,9 @@ struct Rig {
   }
 };
 
-void report(benchmark::State& state, const Rig& rig, pc::Picos started) {
-  state.counters["speed"] =
-      benchmark::Counter(pc::picos_to_seconds(rig.m.now() - started), benchmark::Counter::kIsRate);
-}
-
-// 60 s of output, fetched once per display frame (70 Hz) as a front end does.
-void BM_Mix60Seconds(benchmark::State& state) {
-  Rig rig;
+// 60 s of output per iteration, fetched once per display frame (70 Hz) as a
+// front end does; the speed counter is emulated seconds per second.
+void mix_60_seconds(benchmark::State& state, Rig& rig) {
   const pc::Picos started = rig.m.now();
   for (auto _ : state) {
     const pc::Picos end = rig.m.now() + 60 * kSecond;
@@ -88,7 +83,13 @@ void BM_Mix60Seconds(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(rig.sink.checksum);
-  report(state, rig, started);
+  state.counters["speed"] =
+      benchmark::Counter(pc::picos_to_seconds(rig.m.now() - started), benchmark::Counter::kIsRate);
+}
+
+void BM_Mix60Seconds(benchmark::State& state) {
+  Rig rig;
+  mix_60_seconds(state, rig);
 }
 BENCHMARK(BM_Mix60Seconds)->Unit(benchmark::kMillisecond);
 
@@ -114,17 +115,7 @@ void BM_Mix60SecondsWithDriverWrites(benchmark::State& state) {
   rig.m.out8(0x43, 0x34);
   rig.m.out8(0x40, 0x97);
   rig.m.out8(0x40, 0x2E);
-  const pc::Picos started = rig.m.now();
-  for (auto _ : state) {
-    const pc::Picos end = rig.m.now() + 60 * kSecond;
-    for (pc::Picos t = rig.m.now(); t < end;) {
-      t = std::min(end, t + kSecond / 70);
-      rig.m.run_until(t);
-      rig.card.catch_up();
-    }
-  }
-  benchmark::DoNotOptimize(rig.sink.checksum);
-  report(state, rig, started);
+  mix_60_seconds(state, rig);
 }
 BENCHMARK(BM_Mix60SecondsWithDriverWrites)->Unit(benchmark::kMillisecond);
 
