@@ -1,5 +1,6 @@
 #include "mode_program.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "run_support.h"
@@ -231,6 +232,17 @@ std::vector<ModeExpectation> expected_mode_frames() {
     out.push_back(std::move(e));
   }
   return out;
+}
+
+host::Canvas expected_canvas(const ModeExpectation& mode) {
+  pc::FrameImage expected;
+  expected.width = mode.width;
+  expected.height = mode.height;
+  expected.rgb = mode.rgb;
+  std::copy(mode.border, mode.border + 3, expected.border);
+  host::Canvas canvas;
+  host::render_canvas(expected, canvas);
+  return canvas;
 }
 
 }  // namespace host_test

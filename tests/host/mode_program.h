@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/canvas.h"
 #include "platform/pc/pc.h"
 
 namespace host_test {
@@ -29,5 +30,8 @@ struct ModeExpectation {
 
 // The six modes in the order the program shows them.
 std::vector<ModeExpectation> expected_mode_frames();
+
+// The 640x480 canvas the host shows the mode's expected picture on.
+host::Canvas expected_canvas(const ModeExpectation& mode);
 
 }  // namespace host_test

@@ -38,13 +38,7 @@ TEST(HostModes, EveryModeShowsItsPatternPixelForPixel) {
     ASSERT_EQ(frame.height, mode.height);
     EXPECT_EQ(host_test::compare_images(frame.rgb, mode.rgb, mode.width), "");
 
-    pc::FrameImage expected;
-    expected.width = mode.width;
-    expected.height = mode.height;
-    expected.rgb = mode.rgb;
-    std::copy(mode.border, mode.border + 3, expected.border);
-    Canvas canvas;
-    render_canvas(expected, canvas);
+    const Canvas canvas = host_test::expected_canvas(mode);
     host_test::Png shown = host_test::read_png(Recorder::still_path(dir / "canvas", "canvas", f.number));
     ASSERT_EQ(shown.error, "");
     ASSERT_EQ(shown.width, kCanvasWidth);

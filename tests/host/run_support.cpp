@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "file_readers.h"
 #include "host/run.h"
 
 namespace host_test {
@@ -55,6 +56,17 @@ std::vector<TraceFrame> trace_frames(const std::vector<std::string>& lines) {
     frames.push_back(f);
   }
   return frames;
+}
+
+void expect_complete_outputs_of_a_stopped_run(const std::filesystem::path& dir) {
+  std::vector<TraceFrame> frames = trace_frames(read_lines(dir / "t"));
+  EXPECT_GE(frames.size(), 5u);
+  EXPECT_LE(frames.size(), 7u);
+  Y4m video = read_y4m(dir / "v.y4m");
+  Wav audio = read_wav(dir / "a.wav");
+  EXPECT_EQ(video.error, "");
+  EXPECT_EQ(audio.error, "");
+  EXPECT_NEAR(audio.samples.size() / 2 / 44'100.0, video.frames.size() / 60.0, 1.0 / 60);
 }
 
 }  // namespace host_test

@@ -1,5 +1,6 @@
 #pragma once
 // Running a program through the host in-process, as its executable would.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,10 @@ struct TraceFrame {
   std::string size, rate, start, crc;
 };
 std::vector<TraceFrame> trace_frames(const std::vector<std::string>& lines);
+
+// What a run stopped after about six frames leaves in `dir`: the trace "t",
+// the video "v.y4m" and the audio "a.wav", complete, with as much audio as
+// video.
+void expect_complete_outputs_of_a_stopped_run(const std::filesystem::path& dir);
 
 }  // namespace host_test

@@ -315,14 +315,7 @@ TEST(HostRun, CtrlCOrSigtermStopsAtTheNextFrameWithCompleteFiles) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     EXPECT_EQ(r.exit_code, 128 + signo);
-    std::vector<host_test::TraceFrame> frames = host_test::trace_frames(host_test::read_lines(dir / "t"));
-    EXPECT_GE(frames.size(), 5u);
-    EXPECT_LE(frames.size(), 7u);
-    host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
-    host_test::Wav audio = host_test::read_wav(dir / "a.wav");
-    EXPECT_EQ(video.error, "");
-    EXPECT_EQ(audio.error, "");
-    EXPECT_NEAR(audio.samples.size() / 2 / 44'100.0, video.frames.size() / 60.0, 1.0 / 60);
+    host_test::expect_complete_outputs_of_a_stopped_run(dir.path());
   }
 }
 

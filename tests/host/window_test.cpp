@@ -22,16 +22,7 @@ namespace {
 using host_test::RunOutcome;
 using host_test::TempDir;
 
-Canvas expected_canvas(const host_test::ModeExpectation& mode) {
-  pc::FrameImage expected;
-  expected.width = mode.width;
-  expected.height = mode.height;
-  expected.rgb = mode.rgb;
-  std::copy(mode.border, mode.border + 3, expected.border);
-  Canvas canvas;
-  render_canvas(expected, canvas);
-  return canvas;
-}
+using host_test::expected_canvas;
 
 // A real screenshot from the X server: the 640x480 area in the middle of the
 // screen, where the window opens. The presentation may still be on its way
@@ -135,14 +126,7 @@ TEST_F(WindowTest, EscapeOrClosingTheWindowEndsTheRunCleanly) {
                                        {"--data", dir.path().string(), "--trace", (dir / "t").string(), "--video",
                                         (dir / "v.y4m").string(), "--audio", (dir / "a.wav").string()});
     EXPECT_EQ(r.exit_code, 0) << r.errors;
-    std::vector<host_test::TraceFrame> frames = host_test::trace_frames(host_test::read_lines(dir / "t"));
-    EXPECT_GE(frames.size(), 5u);
-    EXPECT_LE(frames.size(), 7u);
-    host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
-    host_test::Wav audio_file = host_test::read_wav(dir / "a.wav");
-    EXPECT_EQ(video.error, "");
-    EXPECT_EQ(audio_file.error, "");
-    EXPECT_NEAR(audio_file.samples.size() / 2 / 44'100.0, video.frames.size() / 60.0, 1.0 / 60);
+    host_test::expect_complete_outputs_of_a_stopped_run(dir.path());
   }
 }
 
