@@ -8,6 +8,7 @@
 #include "frame/vga/pages.h"
 #include "frame/vga/palette.h"
 #include "frame/vga/retrace.h"
+#include "tests/frame/dac_uploads.h"
 #include "tests/frame/fake_vga.h"
 
 namespace {
@@ -23,11 +24,8 @@ class VgaPrimitives : public ::testing::Test {
 
   // The DAC uploads in the log since `from`: (first colour, byte count) each.
   std::vector<std::pair<int, int>> uploads(std::size_t from = 0) const {
-    std::vector<std::pair<int, int>> out;
-    for (std::size_t i = from; i < vga->log.size(); ++i) {
-      if (vga->log[i].port == 0x3C8) out.emplace_back(vga->log[i].value, 0);
-      if (vga->log[i].port == 0x3C9 && !out.empty()) ++out.back().second;
-    }
+    frame_test::DacBlocks out;
+    for (std::size_t i = from; i < vga->log.size(); ++i) frame_test::note_dac_write(vga->log[i].port, vga->log[i].value, out);
     return out;
   }
 };

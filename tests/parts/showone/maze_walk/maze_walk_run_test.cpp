@@ -7,6 +7,7 @@
 #include "maze_textures/maze_textures.h"
 #include "parts/showone/maze_walk/maze_walk.h"
 #include "parts/showone/maze_walk/tables/maze_palette.h"
+#include "tests/frame/dac_uploads.h"
 #include "tests/frame/port_recorder.h"
 #include "tests/parts/support/part_pc.h"
 
@@ -73,9 +74,7 @@ class MazeWalkRun : public ::testing::Test {
     run->recorder = std::make_unique<frame_test::PortRecorder>(p.pc->machine, p.pc->vga, 0x3C0, 0x20);
     MazeWalk part(*p.pc, *p.music);
     ASSERT_TRUE(part.set_up());
-    for (const auto& w : run->recorder->writes)
-      if (w.port == 0x3C8) run->setup_uploads.emplace_back(w.value, 0);
-      else if (w.port == 0x3C9) ++run->setup_uploads.back().second;
+    for (const auto& w : run->recorder->writes) frame_test::note_dac_write(w.port, w.value, run->setup_uploads);
     for (int n = 1; n <= maze_walk::kFrames; ++n) {
       const std::size_t writes_before = run->recorder->writes.size();
       part.run_frame(n);

@@ -4,6 +4,7 @@
 
 #include "parts/showone/star_twister/star_twister.h"
 #include "parts/showone/star_twister/tables/palette.h"
+#include "tests/frame/dac_uploads.h"
 #include "tests/frame/port_recorder.h"
 #include "tests/parts/support/part_pc.h"
 
@@ -43,7 +44,7 @@ class StarTwisterRun : public ::testing::Test {
 
   static void split_into_frames(Run& r) {
     const auto& w = r.recorder->writes;
-    std::vector<std::pair<int, int>>* uploads = &r.setup_uploads;
+    frame_test::DacBlocks* uploads = &r.setup_uploads;
     std::vector<std::uint8_t>* bytes = &r.setup_palette;
     for (std::size_t i = 0; i < w.size(); ++i) {
       if (w[i].port == 0x3D4 && w[i].value == 0x0C) {
@@ -56,13 +57,7 @@ class StarTwisterRun : public ::testing::Test {
       }
       if (!r.frames.empty() && r.frames.back().first_draw_time == 0 && w[i].port != 0x3D4 && w[i].port != 0x3D5)
         r.frames.back().first_draw_time = w[i].time;
-      if (w[i].port == 0x3C8) {
-        uploads->emplace_back(w[i].value, 0);
-        bytes->clear();
-      } else if (w[i].port == 0x3C9 && !uploads->empty()) {
-        ++uploads->back().second;
-        bytes->push_back(w[i].value);
-      }
+      frame_test::note_dac_write(w[i].port, w[i].value, *uploads, bytes);
     }
   }
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "parts/showtwo/spiral_typewriter/spiral_typewriter.h"
+#include "tests/frame/dac_uploads.h"
 #include "tests/parts/support/part_pc.h"
 
 namespace {
@@ -109,13 +110,7 @@ class SpiralTypewriterRun : public ::testing::Test {
         continue;
       }
       if (flipped && f.first_draw_time == 0) f.first_draw_time = a.time;
-      if (a.port == 0x3C8) {
-        f.uploads.emplace_back(a.value, 0);
-        f.last_upload.clear();
-      } else if (a.port == 0x3C9 && !f.uploads.empty()) {
-        ++f.uploads.back().second;
-        f.last_upload.push_back(a.value);
-      }
+      frame_test::note_dac_write(a.port, a.value, f.uploads, &f.last_upload);
     }
     f.text_position = r.part->state().typewriter.position;
     f.end_flag = r.part->state().typewriter.end;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "parts/showtwo/wobble_cube/wobble_cube.h"
+#include "tests/frame/dac_uploads.h"
 #include "tests/frame/port_recorder.h"
 #include "tests/parts/support/part_pc.h"
 
@@ -52,15 +53,7 @@ class WobbleCubeRun : public ::testing::Test {
   static Uploads uploads_since(const Run& r, std::size_t from) {
     Uploads u;
     const auto& w = r.recorder->writes;
-    for (std::size_t i = from; i < w.size(); ++i) {
-      if (w[i].port == 0x3C8) {
-        u.blocks.emplace_back(w[i].value, 0);
-        u.last.clear();
-      } else if (w[i].port == 0x3C9 && !u.blocks.empty()) {
-        ++u.blocks.back().second;
-        u.last.push_back(w[i].value);
-      }
-    }
+    for (std::size_t i = from; i < w.size(); ++i) frame_test::note_dac_write(w[i].port, w[i].value, u.blocks, &u.last);
     return u;
   }
   static std::uint8_t pixel(const pc::Vga& vga, std::uint32_t page, int row, int x) {
