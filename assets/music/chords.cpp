@@ -2,21 +2,14 @@
 
 #include <stdexcept>
 
+#include "music/phrase.h"
+
 namespace music {
-namespace {
-
-int letter_class(char letter) {
-  static const int kClasses[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-  if (letter < 'A' || letter > 'G') throw std::invalid_argument(std::string("not a note letter: ") + letter);
-  return kClasses[letter - 'A'];
-}
-
-}  // namespace
 
 Chord parse_chord(const std::string& name) {
   Chord c;
   size_t i = 1;
-  c.root = letter_class(name.at(0));
+  c.root = pitch_class(name.at(0));
   if (i < name.size() && name[i] == '#') { c.root += 1; ++i; }
   else if (i < name.size() && name[i] == 'b') { c.root += 11; ++i; }
   c.root %= 12;

@@ -5,15 +5,12 @@
 #include <stdexcept>
 
 namespace music {
-namespace {
 
 int pitch_class(char letter) {
   static const int kClasses[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
   if (letter < 'A' || letter > 'G') throw std::invalid_argument(std::string("not a note letter: ") + letter);
   return kClasses[letter - 'A'];
 }
-
-}  // namespace
 
 int parse_pitch(const std::string& t) {
   if (t.size() < 2) throw std::invalid_argument("not a pitch: " + t);

@@ -33,6 +33,9 @@ struct PhraseStyle {
 
 // Parses a pitch such as "C4", "F#5", "Bb2"; throws on anything else.
 int parse_pitch(const std::string& text);
+// The pitch class of a note letter, C = 0 to B = 11; throws on anything but
+// A to G.
+int pitch_class(char letter);
 
 // Writes `text` from `row` on, transposed by `shift` semitones. Returns the
 // number of rows it covers.
