@@ -6,9 +6,8 @@
 namespace star_twister {
 namespace {
 
-struct Rgb {
-  std::uint8_t r, g, b;
-};
+using Rgb = frame::vga::DacColour;
+using frame::vga::put_colour;
 
 // Colours 0 to 127: background and the bar's faces.
 constexpr std::array<Rgb, 128> kBarColours = {{
@@ -53,17 +52,11 @@ constexpr std::array<Rgb, 48> kBallColours = {{
     {54, 54, 60}, {56, 56, 61}, {58, 58, 63}, {63, 63, 63}, {63, 63, 63}, {63, 63, 63}, {63, 63, 63}, {63, 63, 63},
 }};
 
-constexpr void put(frame::vga::DacPalette& p, std::size_t colour, Rgb c) {
-  p[3 * colour] = c.r;
-  p[3 * colour + 1] = c.g;
-  p[3 * colour + 2] = c.b;
-}
-
 constexpr frame::vga::DacPalette build() {
   frame::vga::DacPalette p{};
-  for (std::size_t i = 0; i < kBarColours.size(); ++i) put(p, i, kBarColours[i]);
-  put(p, kStarColour, kStar);
-  for (std::size_t i = 0; i < kBallColours.size(); ++i) put(p, 208 + i, kBallColours[i]);
+  for (std::size_t i = 0; i < kBarColours.size(); ++i) put_colour(p, i, kBarColours[i]);
+  put_colour(p, kStarColour, kStar);
+  for (std::size_t i = 0; i < kBallColours.size(); ++i) put_colour(p, 208 + i, kBallColours[i]);
   return p;
 }
 

@@ -4,9 +4,8 @@ namespace wobble_cube {
 
 namespace {
 
-struct Rgb {
-  std::uint8_t r, g, b;
-};
+using Rgb = frame::vga::DacColour;
+using frame::vga::put_colour;
 using Ramp = std::array<Rgb, 16>;
 
 constexpr Ramp kRamp16 = {{{0, 0, 0},    {3, 2, 3},    {6, 6, 7},    {10, 9, 11},  {14, 13, 15}, {17, 16, 19},
@@ -22,19 +21,13 @@ constexpr Ramp kRamp64 = {{{0, 0, 0},    {3, 3, 2},    {7, 7, 6},    {11, 11, 9}
                            {23, 23, 19}, {27, 27, 23}, {31, 31, 26}, {35, 35, 29}, {39, 39, 33}, {43, 43, 36},
                            {47, 47, 40}, {51, 51, 43}, {55, 55, 46}, {59, 59, 50}}};
 
-constexpr void put(frame::vga::DacPalette& p, std::size_t colour, Rgb c) {
-  p[3 * colour] = c.r;
-  p[3 * colour + 1] = c.g;
-  p[3 * colour + 2] = c.b;
-}
-
 constexpr frame::vga::DacPalette build_palette() {
   frame::vga::DacPalette p{};
-  put(p, 1, {0, 15, 18});
-  put(p, 2, {0, 12, 15});
+  put_colour(p, 1, {0, 15, 18});
+  put_colour(p, 2, {0, 12, 15});
   const Ramp* ramps[] = {&kRamp16, &kRamp32, &kRamp48, &kRamp64};
   for (std::size_t r = 0; r < 4; ++r)
-    for (std::size_t i = 0; i < 16; ++i) put(p, 16 * (r + 1) + i, (*ramps[r])[i]);
+    for (std::size_t i = 0; i < 16; ++i) put_colour(p, 16 * (r + 1) + i, (*ramps[r])[i]);
   return p;
 }
 
