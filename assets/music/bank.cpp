@@ -50,14 +50,14 @@ Instrument Bank::pitched(const std::string& name, int low, int high, double nati
   return add(std::move(s), t.transpose);
 }
 
-Instrument Bank::tone(const std::string& name, int low, int high, double native, synth::ToneSpec spec, int volume) {
-  const bool loop = spec.loop;
-  const double seconds = loop ? spec.attack_s + spec.loop_s : spec.length_s;
+Instrument Bank::tone(const std::string& name, int low, int high, double native, synth::ToneSpec recipe, int volume) {
+  const bool loop = recipe.loop;
+  const double seconds = loop ? recipe.attack_s + recipe.loop_s : recipe.length_s;
   return pitched(name, low, high, native, loop, seconds,
-                 [spec](double rate, double hz) mutable {
-                   spec.rate = rate;
-                   spec.pitch_hz = hz;
-                   return synth::render_tone(spec);
+                 [recipe](double rate, double hz) mutable {
+                   recipe.rate = rate;
+                   recipe.pitch_hz = hz;
+                   return synth::render_tone(recipe);
                  },
                  volume);
 }

@@ -18,7 +18,7 @@ struct KickSpec {
   double drive = 1.5;    // saturation: a fatter, squarer body
   uint64_t seed = 11;
 };
-Signal kick(const KickSpec& spec, double rate);
+Signal kick(const KickSpec& recipe, double rate);
 
 struct SnareSpec {
   double body_hz = 185.0;
@@ -32,7 +32,7 @@ struct SnareSpec {
   double drive = 0.6;
   uint64_t seed = 23;
 };
-Signal snare(const SnareSpec& spec, double rate);
+Signal snare(const SnareSpec& recipe, double rate);
 
 struct ClapSpec {
   int bursts = 4;
@@ -43,7 +43,7 @@ struct ClapSpec {
   double length_s = 0.35;
   uint64_t seed = 37;
 };
-Signal clap(const ClapSpec& spec, double rate);
+Signal clap(const ClapSpec& recipe, double rate);
 
 struct HatSpec {
   double decay_s = 0.06;  // -60 dB time
@@ -53,7 +53,7 @@ struct HatSpec {
   double tone_hz = 1.0;   // scales the metal partials
   uint64_t seed = 41;
 };
-Signal hat(const HatSpec& spec, double rate);
+Signal hat(const HatSpec& recipe, double rate);
 
 struct CymbalSpec {
   double decay_s = 1.8;
@@ -62,7 +62,7 @@ struct CymbalSpec {
   double shimmer_hz = 1.0;
   uint64_t seed = 53;
 };
-Signal cymbal(const CymbalSpec& spec, double rate);
+Signal cymbal(const CymbalSpec& recipe, double rate);
 
 struct TomSpec {
   double start_hz = 220.0;
@@ -72,7 +72,7 @@ struct TomSpec {
   double noise = 0.15;
   uint64_t seed = 61;
 };
-Signal tom(const TomSpec& spec, double rate);
+Signal tom(const TomSpec& recipe, double rate);
 
 // Short woody hits: rimshot, clave, cowbell-like blocks.
 struct BlockSpec {
@@ -83,7 +83,7 @@ struct BlockSpec {
   double noise = 0.3;
   uint64_t seed = 71;
 };
-Signal block(const BlockSpec& spec, double rate);
+Signal block(const BlockSpec& recipe, double rate);
 
 // Shaker: noise with a soft attack and a swell, band-limited high.
 struct ShakerSpec {
@@ -93,7 +93,7 @@ struct ShakerSpec {
   double centre_hz = 6500.0;
   uint64_t seed = 83;
 };
-Signal shaker(const ShakerSpec& spec, double rate);
+Signal shaker(const ShakerSpec& recipe, double rate);
 
 // Rising or falling noise sweep (builds and transitions).
 struct SweepSpec {
@@ -104,6 +104,6 @@ struct SweepSpec {
   bool swell = true;  // loudness rises with the sweep (else falls)
   uint64_t seed = 97;
 };
-Signal noise_sweep(const SweepSpec& spec, double rate);
+Signal noise_sweep(const SweepSpec& recipe, double rate);
 
 }  // namespace synth

@@ -15,7 +15,7 @@ struct PluckSpec {
   double damping = 0.996;   // loop gain per period step (lower = shorter)
   uint64_t seed = 101;
 };
-Signal pluck(const PluckSpec& spec, double rate);
+Signal pluck(const PluckSpec& recipe, double rate);
 
 struct FmSpec {
   double pitch_hz = 261.63;
@@ -29,6 +29,6 @@ struct FmSpec {
   double detune_cents = 0.0; // each chord note doubled this far apart
   uint64_t seed = 131;
 };
-Signal fm_tone(const FmSpec& spec, double rate);
+Signal fm_tone(const FmSpec& recipe, double rate);
 
 }  // namespace synth

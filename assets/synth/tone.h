@@ -56,9 +56,9 @@ struct ToneSpec {
 
 struct Tone {
   Signal data;
-  size_t loop_begin = 0;  // meaningful when the spec loops
+  size_t loop_begin = 0;  // meaningful when the recipe loops
 };
 
-Tone render_tone(const ToneSpec& spec);
+Tone render_tone(const ToneSpec& recipe);
 
 }  // namespace synth

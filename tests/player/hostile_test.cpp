@@ -17,7 +17,7 @@ using player::Player;
 constexpr int kInterrupts = 500;  // five seconds of playing
 
 ModuleSpec base_module() {
-  ModuleSpec spec = simple_module({
+  ModuleSpec desc = simple_module({
       {note(0, C4, 1).fx('H', 0x48), note(1, E4, 2).vol(50), note(2, G4, 1).fx('J', 0x37)},
       {at(0).fx('D', 0x04), at(1).fx('G', 0x20), note(3, C5, 2).fx('Q', 0x02)},
       {note(0, A4, 1).fx('O', 0x01), at(2).fx('S', 0xC3)},
@@ -25,10 +25,10 @@ ModuleSpec base_module() {
   InstrumentSpec one_shot;
   for (int i = 0; i < 300; ++i) one_shot.data.push_back(static_cast<std::uint8_t>(128 + (i % 40) - 20));
   one_shot.c4_speed = 16000;
-  spec.instruments.push_back(one_shot);
-  spec.patterns.push_back(PatternSpec{{{note(4, C3, 2).fx('A', 0x03)}, {at(4).fx('E', 0x10)}}, {}, {}});
-  spec.orders = {0, 1, 0, 0xFF, 0xFF};
-  return spec;
+  desc.instruments.push_back(one_shot);
+  desc.patterns.push_back(PatternSpec{{{note(4, C3, 2).fx('A', 0x03)}, {at(4).fx('E', 0x10)}}, {}, {}});
+  desc.orders = {0, 1, 0, 0xFF, 0xFF};
+  return desc;
 }
 
 void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
@@ -72,9 +72,9 @@ std::function<std::vector<std::uint8_t>()> patched(std::function<void(std::vecto
 }
 std::function<std::vector<std::uint8_t>()> from_spec(std::function<void(ModuleSpec&)> edit) {
   return [edit] {
-    ModuleSpec spec = base_module();
-    edit(spec);
-    return build(spec).bytes;
+    ModuleSpec desc = base_module();
+    edit(desc);
+    return build(desc).bytes;
   };
 }
 
@@ -247,13 +247,13 @@ TEST(HostileModules, FailuresOfDos) {
 }
 
 TEST(HostileModules, SampleMemoryRunsFull) {
-  ModuleSpec spec = base_module();
+  ModuleSpec desc = base_module();
   InstrumentSpec big;
   big.data.assign(64000, 200);
-  spec.instruments.assign(18, big);
+  desc.instruments.assign(18, big);
   Rig rig;
   rig.card.record = false;
-  std::vector<std::string> faults = play_hostile(rig, build(spec).bytes, 50);
+  std::vector<std::string> faults = play_hostile(rig, build(desc).bytes, 50);
   EXPECT_TRUE(faults.empty()) << faults[0];
   EXPECT_EQ(rig.player.dram_next_address(), 1u << 20);  // the 17th is cut to what fits
   EXPECT_EQ(rig.player.instrument(16), Player::Instrument::kLoaded);

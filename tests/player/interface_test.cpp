@@ -238,10 +238,10 @@ TEST(Interface, RowEffectsOnSongAndMaster) {
            Case{"B02", {at(0).fx('B', 2)}, 6, 32768, 32, 2},
            Case{"B on channel 12", {at(12).fx('B', 2)}, 6, 32768, 32, 2},
        }) {
-    ModuleSpec spec = simple_module({{at(0).fx('S', 0x07)}, c.row});
-    spec.orders = {0, 0, 0, 0, 0xFF, 0xFF};
+    ModuleSpec desc = simple_module({{at(0).fx('S', 0x07)}, c.row});
+    desc.orders = {0, 0, 0, 0, 0xFF, 0xFF};
     Rig rig;
-    rig.load(spec);
+    rig.load(desc);
     rig.start();
     rig.run_ticks(12);
     EXPECT_EQ(rig.player.song().song_speed, c.speed) << c.what;

@@ -21,16 +21,16 @@ std::uint32_t record_dword(Rig& rig, int instrument, int at) {
 }
 
 TEST(Loader, SamplesGoBackToBackWithACopyOfTheirFirstByte) {
-  ModuleSpec spec = simple_module({});
-  spec.instruments.clear();
+  ModuleSpec desc = simple_module({});
+  desc.instruments.clear();
   InstrumentSpec first, empty, third;
   first.data = bytes_of(1000, 3);
   empty.length = 700;                   // a length, but no data (parapointer 0)
   empty.tracker_address = 0x00ABCDEF;   // kept as the file has it
   third.data = bytes_of(500, 90);
-  spec.instruments = {first, empty, third};
+  desc.instruments = {first, empty, third};
   Rig rig;
-  rig.load(spec);
+  rig.load(desc);
 
   EXPECT_EQ(rig.player.dram_next_address(), 1502u);
   for (std::size_t i = 0; i < 1000; ++i) ASSERT_EQ(rig.card.dram[i], static_cast<std::uint8_t>(first.data[i] + 0x80));
@@ -48,10 +48,10 @@ TEST(Loader, SamplesGoBackToBackWithACopyOfTheirFirstByte) {
 }
 
 TEST(Loader, EachSampleByteTakesFivePortWrites) {
-  ModuleSpec spec = simple_module({});
-  spec.instruments[0].data = {0x10, 0x20};
+  ModuleSpec desc = simple_module({});
+  desc.instruments[0].data = {0x10, 0x20};
   Rig rig;
-  rig.load(spec);
+  rig.load(desc);
   std::vector<std::pair<std::uint16_t, std::uint16_t>> dram_part;
   bool in_upload = false;
   for (const PortAccess& p : rig.card.ports) {
@@ -65,15 +65,15 @@ TEST(Loader, EachSampleByteTakesFivePortWrites) {
 }
 
 TEST(Loader, PatternsLieBackToBackInTheirBlock) {
-  ModuleSpec spec = simple_module({});
-  spec.patterns.clear();
+  ModuleSpec desc = simple_module({});
+  desc.patterns.clear();
   for (std::uint16_t length : {300, 200, 100}) {
     std::vector<std::uint8_t> raw(length, 0);
     for (std::size_t i = 64; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(length / 100);
-    spec.patterns.push_back(PatternSpec{{}, raw, length});
+    desc.patterns.push_back(PatternSpec{{}, raw, length});
   }
   Rig rig;
-  rig.load(spec);
+  rig.load(desc);
   EXPECT_EQ(rig.player.pattern_count(), 3);
   const std::uint32_t offsets[] = {0, 300, 500, 600};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(rig.player.pattern_offset(k), offsets[k]);
@@ -85,13 +85,13 @@ TEST(Loader, PatternsLieBackToBackInTheirBlock) {
 }
 
 TEST(Loader, DosCallsInOrder) {
-  ModuleSpec spec = simple_module({{note(0, C4, 1)}});
+  ModuleSpec desc = simple_module({{note(0, C4, 1)}});
   InstrumentSpec no_data, zero_length;
   zero_length.data_pointer = 0x30;  // data there, but a length of 0
   zero_length.length = 0;
-  spec.instruments.push_back(no_data);
-  spec.instruments.push_back(zero_length);
-  Built built = build(spec);
+  desc.instruments.push_back(no_data);
+  desc.instruments.push_back(zero_length);
+  Built built = build(desc);
   Rig rig;
   rig.load(built.bytes);
   std::uint16_t packed = static_cast<std::uint16_t>(built.bytes[built.pattern_at[0]] | (built.bytes[built.pattern_at[0] + 1] << 8));

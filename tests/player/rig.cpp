@@ -32,9 +32,9 @@ int Rig::run_ticks(int n) {
   return static_cast<int>(player.interrupts() - before);
 }
 
-std::vector<TickState> trace_ticks(const ModuleSpec& spec, int channel, int ticks) {
+std::vector<TickState> trace_ticks(const ModuleSpec& desc, int channel, int ticks) {
   Rig rig;
-  rig.load(spec);
+  rig.load(desc);
   std::vector<TickState> states;
   rig.player.set_interrupt_observer([&](const player::Player& p, bool tick) {
     if (!tick || (states.empty() && !p.song().on_row_tick)) return;

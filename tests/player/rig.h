@@ -24,7 +24,7 @@ struct Rig {
   void put_name(const std::string& name);
   // player_init(220h) and player_load of `bytes` under the name "song.s3m".
   void load(const std::vector<std::uint8_t>& bytes);
-  void load(const ModuleSpec& spec) { load(build(spec).bytes); }
+  void load(const ModuleSpec& desc) { load(build(desc).bytes); }
   void start() { player.player_start(); }
   // Lets `n` timer interrupts happen (the player must own IRQ0).
   void run_interrupts(int n);
@@ -43,8 +43,8 @@ struct TickState {
   std::uint8_t vibrato_position;
 };
 
-// Loads and starts `spec` and returns the state of `channel` after each of
+// Loads and starts `desc` and returns the state of `channel` after each of
 // `ticks` ticks from the first row tick on (index 0: row 0's row tick).
-std::vector<TickState> trace_ticks(const ModuleSpec& spec, int channel, int ticks);
+std::vector<TickState> trace_ticks(const ModuleSpec& desc, int channel, int ticks);
 
 }  // namespace player_test

@@ -42,7 +42,7 @@ std::vector<std::uint8_t> pack_rows(const std::vector<Row>& rows) {
   return out;
 }
 
-Built build(const ModuleSpec& spec) {
+Built build(const ModuleSpec& desc) {
   Built built;
   std::vector<std::uint8_t>& b = built.bytes;
   b.assign(96, 0);
@@ -50,9 +50,9 @@ Built build(const ModuleSpec& spec) {
   for (int i = 0; title[i]; ++i) b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(title[i]);
   b[0x1C] = 0x1A;
   b[0x1D] = 16;
-  put16(b, 0x20, spec.order_count.value_or(static_cast<std::uint16_t>(spec.orders.size())));
-  put16(b, 0x22, spec.instrument_count.value_or(static_cast<std::uint16_t>(spec.instruments.size())));
-  put16(b, 0x24, spec.pattern_count.value_or(static_cast<std::uint16_t>(spec.patterns.size())));
+  put16(b, 0x20, desc.order_count.value_or(static_cast<std::uint16_t>(desc.orders.size())));
+  put16(b, 0x22, desc.instrument_count.value_or(static_cast<std::uint16_t>(desc.instruments.size())));
+  put16(b, 0x24, desc.pattern_count.value_or(static_cast<std::uint16_t>(desc.patterns.size())));
   put16(b, 0x28, 0x1320);
   put16(b, 0x2A, 2);
   b[0x2C] = 'S';
@@ -60,22 +60,22 @@ Built build(const ModuleSpec& spec) {
   b[0x2E] = 'R';
   b[0x2F] = 'M';
   b[0x30] = 64;
-  b[0x31] = spec.speed;
-  b[0x32] = spec.tempo;
+  b[0x31] = desc.speed;
+  b[0x32] = desc.tempo;
   b[0x33] = 0xB0;
   for (int c = 0; c < 32; ++c) b[0x40 + static_cast<std::size_t>(c)] = c < 8 ? static_cast<std::uint8_t>(c) : 0xFF;
-  b.insert(b.end(), spec.orders.begin(), spec.orders.end());
+  b.insert(b.end(), desc.orders.begin(), desc.orders.end());
   built.instrument_pointers_at = b.size();
-  b.resize(b.size() + 2 * spec.instruments.size());
+  b.resize(b.size() + 2 * desc.instruments.size());
   built.pattern_pointers_at = b.size();
-  b.resize(b.size() + 2 * spec.patterns.size());
+  b.resize(b.size() + 2 * desc.patterns.size());
 
-  for (std::size_t i = 0; i < spec.instruments.size(); ++i) {
+  for (std::size_t i = 0; i < desc.instruments.size(); ++i) {
     std::size_t at = align16(b);
     built.instrument_at.push_back(at);
     put16(b, built.instrument_pointers_at + 2 * i, static_cast<std::uint16_t>(at / 16));
     b.resize(at + 80, 0);
-    const InstrumentSpec& in = spec.instruments[i];
+    const InstrumentSpec& in = desc.instruments[i];
     b[at] = 1;
     put32(b, at + 0x10, in.length.value_or(static_cast<std::uint32_t>(in.data.size())));
     put32(b, at + 0x14, in.loop_begin);
@@ -89,18 +89,18 @@ Built build(const ModuleSpec& spec) {
     b[at + 0x4E] = 'R';
     b[at + 0x4F] = 'S';
   }
-  for (std::size_t k = 0; k < spec.patterns.size(); ++k) {
+  for (std::size_t k = 0; k < desc.patterns.size(); ++k) {
     std::size_t at = align16(b);
     built.pattern_at.push_back(at);
     put16(b, built.pattern_pointers_at + 2 * k, static_cast<std::uint16_t>(at / 16));
-    const PatternSpec& p = spec.patterns[k];
+    const PatternSpec& p = desc.patterns[k];
     std::vector<std::uint8_t> packed = p.raw ? *p.raw : pack_rows(p.rows);
     b.resize(at + 2);
     put16(b, at, p.length.value_or(static_cast<std::uint16_t>(packed.size() + 2)));
     b.insert(b.end(), packed.begin(), packed.end());
   }
-  for (std::size_t i = 0; i < spec.instruments.size(); ++i) {
-    const InstrumentSpec& in = spec.instruments[i];
+  for (std::size_t i = 0; i < desc.instruments.size(); ++i) {
+    const InstrumentSpec& in = desc.instruments[i];
     std::size_t at = align16(b);
     built.sample_at.push_back(at);
     std::uint32_t pointer = in.data.empty() ? 0 : static_cast<std::uint32_t>(at / 16);
@@ -114,16 +114,16 @@ Built build(const ModuleSpec& spec) {
 }
 
 ModuleSpec simple_module(std::vector<Row> rows, std::uint8_t speed, std::uint8_t tempo) {
-  ModuleSpec spec;
-  spec.speed = speed;
-  spec.tempo = tempo;
+  ModuleSpec desc;
+  desc.speed = speed;
+  desc.tempo = tempo;
   InstrumentSpec ramp;
   for (int i = 0; i < 256; ++i) ramp.data.push_back(static_cast<std::uint8_t>(i));
   ramp.loop = true;
   ramp.loop_begin = 16;
-  spec.instruments.push_back(ramp);
-  spec.patterns.push_back(PatternSpec{std::move(rows), std::nullopt, std::nullopt});
-  return spec;
+  desc.instruments.push_back(ramp);
+  desc.patterns.push_back(PatternSpec{std::move(rows), std::nullopt, std::nullopt});
+  return desc;
 }
 
 }  // namespace player_test

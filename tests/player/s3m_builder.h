@@ -77,7 +77,7 @@ struct Built {
 };
 
 std::vector<std::uint8_t> pack_rows(const std::vector<Row>& rows);
-Built build(const ModuleSpec& spec);
+Built build(const ModuleSpec& desc);
 
 // A one-instrument, one-pattern module: `rows` on pattern 0 (order 0, 0FFh,
 // 0FFh), instrument 1 a looping 256-byte ramp.

@@ -58,11 +58,11 @@ TEST(Sequencer, AnEffectLastsOneRowUnlessItsChannelHasOneAgain) {
 }
 
 TEST(Sequencer, RowEvents) {
-  ModuleSpec spec = simple_module({});
-  InstrumentSpec slow = spec.instruments[0];
+  ModuleSpec desc = simple_module({});
+  InstrumentSpec slow = desc.instruments[0];
   slow.c4_speed = 8000;
   slow.volume = 50;
-  spec.instruments.push_back(slow);
+  desc.instruments.push_back(slow);
   struct Case {
     const char* what;
     Row second;
@@ -79,7 +79,7 @@ TEST(Sequencer, RowEvents) {
            Case{"effect 0 with a parameter: stored, nothing run", {at(0).fx_raw(0, 5)}, 1712, 20, 0, 5, 5},
            Case{"effect 27 runs nothing", {at(0).fx_raw(27, 9)}, 1712, 20, 0, 9, 9},
        }) {
-    ModuleSpec s = spec;
+    ModuleSpec s = desc;
     s.patterns[0].rows = {{note(0, C4, 1).vol(20)}, c.second};
     Rig rig;
     rig.load(s);
@@ -101,13 +101,13 @@ TEST(Sequencer, OrderListSkipsItsLastTwoEntriesAndWraps) {
            Case{{2, 0xFF}, {2, 2, 2}},                        // OrdNum 2: entry 0 repeats
            Case{{1, 0xFE, 2, 0xFF, 0xFF}, {1, -1, 2, 1}},     // FEh plays as an empty pattern
        }) {
-    ModuleSpec spec = simple_module({});
-    spec.orders = c.orders;
-    spec.patterns.clear();
+    ModuleSpec desc = simple_module({});
+    desc.orders = c.orders;
+    desc.patterns.clear();
     for (int k = 0; k < 4; ++k)  // pattern k sets channel 0's volume to 10 + k on its row 0, to 0 on row 1
-      spec.patterns.push_back(PatternSpec{{{at(0).vol(static_cast<std::uint8_t>(10 + k))}, {at(0).vol(0)}}, {}, {}});
+      desc.patterns.push_back(PatternSpec{{{at(0).vol(static_cast<std::uint8_t>(10 + k))}, {at(0).vol(0)}}, {}, {}});
     Rig rig;
-    rig.load(spec);
+    rig.load(desc);
     std::vector<int> played;
     rig.player.set_interrupt_observer([&](const player::Player& p, bool tick) {
       if (tick && p.song().on_row_tick && p.song().current_row == 1)
@@ -165,10 +165,10 @@ TEST(Sequencer, VoiceUpdateStartsAllVoicesTogetherInItsSecondPass) {
 }
 
 TEST(Sequencer, SampleOffsetStartsANoteThereOrMovesThePlayingVoice) {
-  ModuleSpec spec = simple_module({{note(0, C4, 1).fx('O', 0x02)}, {}, {at(0).fx('O', 0x01)}});
-  spec.instruments[0].data.assign(1024, 128);
+  ModuleSpec desc = simple_module({{note(0, C4, 1).fx('O', 0x02)}, {}, {at(0).fx('O', 0x01)}});
+  desc.instruments[0].data.assign(1024, 128);
   Rig rig;
-  rig.load(spec);
+  rig.load(desc);
   rig.start();
   rig.run_ticks(6);
   rig.card.clear();

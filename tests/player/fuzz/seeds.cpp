@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::filesystem::create_directories(argv[1]);
-  auto write = [&](const char* name, const ModuleSpec& spec) {
-    std::vector<std::uint8_t> bytes = build(spec).bytes;
+  auto write = [&](const char* name, const ModuleSpec& desc) {
+    std::vector<std::uint8_t> bytes = build(desc).bytes;
     std::ofstream(std::filesystem::path(argv[1]) / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
