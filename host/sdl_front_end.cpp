@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -66,6 +67,13 @@ class SdlFrontEnd : public FrontEnd {
 bool SdlFrontEnd::open(std::string& why_not) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the host's
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  // Only the display systems the environment names: left to itself SDL goes
+  // on to its offscreen driver, a window nobody sees, when the display named
+  // cannot be reached. SDL_VIDEODRIVER, when set, still has the last word.
+  std::string drivers;
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) drivers = "wayland";
+  if (const char* x11 = std::getenv("DISPLAY"); x11 && *x11) drivers += drivers.empty() ? "x11" : ",x11";
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   sdl_started_ = true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why_not = SDL_GetError();

@@ -146,6 +146,25 @@ TEST_F(WindowTest, WithoutASoundDeviceTheWindowRunsSilently) {
   EXPECT_GE(host_test::trace_frames(host_test::read_lines(dir / "t")).size(), 3u);
 }
 
+// A display that names no server: SDL must not fall back to a window nobody
+// sees (its offscreen driver); the run goes headless and says so once.
+TEST(WindowFallback, AnUnreachableDisplayRunsHeadlessWithOneNotice) {
+  int number = 4000;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string display = ":" + std::to_string(number);
+  host_test::ScopedEnv x11("DISPLAY", display.c_str());
+  host_test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  host_test::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+  host_test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  TempDir dir("window_unreachable");
+  RunOutcome r = host_test::run_host(short_program, {"--data", dir.path().string(), "--trace", (dir / "t").string()});
+  EXPECT_EQ(r.exit_code, 4);
+  EXPECT_EQ(r.errors.rfind("host_test: no window (", 0), 0u) << r.errors;
+  EXPECT_NE(r.errors.find("running headless"), std::string::npos) << r.errors;
+  EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+  EXPECT_GE(host_test::trace_frames(host_test::read_lines(dir / "t")).size(), 3u);
+}
+
 void half_second_program(pc::Pc& pc) {
   host_test::set_bios_mode(pc, 0x13);
   host_test::wait_frames(pc, 35);  // 0.5 s of mode 13h
