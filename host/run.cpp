@@ -28,7 +28,6 @@ class Session : public pc::FrameSink, public pc::AudioSink {
       : pc_(pc), recorder_(recorder), front_(front), limit_(limit), resampler_(AudioRecorder::kRate) {}
 
   void on_frame(const pc::FrameImage& frame) override {
-    if (int signo = stop_signal()) throw pc::RunStopped(signo == SIGTERM ? "terminated" : "interrupted");
     if (limit_ && frame.display_time >= *limit_) {
       limit_reached_ = true;
       throw pc::RunStopped("time limit");
@@ -38,6 +37,8 @@ class Session : public pc::FrameSink, public pc::AudioSink {
     frames_ = frame.number;
     recorder_.on_frame(frame);
     front_.on_frame(frame);
+    // After the recording: this frame was on the screen until the stop.
+    if (int signo = stop_signal()) throw pc::RunStopped(signo == SIGTERM ? "terminated" : "interrupted");
   }
 
   void on_samples(const std::int16_t* stereo, std::size_t frames, std::uint32_t rate_hz) override {

@@ -316,6 +316,14 @@ TEST(HostRun, CtrlCOrSigtermStopsAtTheNextFrameWithCompleteFiles) {
     std::signal(SIGTERM, SIG_DFL);
     EXPECT_EQ(r.exit_code, 128 + signo);
     host_test::expect_complete_outputs_of_a_stopped_run(dir.path());
+    // The frame that was on the screen when the run stopped is in the trace
+    // and the video: no output frame lies past the last traced frame.
+    std::vector<host_test::TraceFrame> frames = host_test::trace_frames(host_test::read_lines(dir / "t"));
+    host_test::Y4m video = host_test::read_y4m(dir / "v.y4m");
+    ASSERT_GE(frames.size(), 2u);
+    ASSERT_FALSE(video.frames.empty());
+    const std::uint64_t period = frames[1].micros - frames[0].micros;
+    EXPECT_LT(stream_time(video.frames.size() - 1, 60), (frames.back().micros + period) * pc::kPicosPerMicro);
   }
 }
 
