@@ -18,6 +18,8 @@ class FrontEnd {
   virtual void on_frame(const pc::FrameImage& frame) = 0;
   // The sound at 44,100 Hz, interleaved stereo.
   virtual void on_audio(const std::int16_t* /*stereo*/, std::size_t /*frames*/) {}
+  // A message is about to be written to standard error: make room for it.
+  virtual void clear_status() {}
   // The run has ended at show time `end` after `frames` displayed frames.
   virtual void finish(pc::Picos /*end*/, std::uint64_t /*frames*/) {}
 };

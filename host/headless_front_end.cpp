@@ -14,6 +14,10 @@ void HeadlessFrontEnd::on_frame(const pc::FrameImage& frame) {
   if (progress_) progress_->update(frame.display_time, frame.number);
 }
 
+void HeadlessFrontEnd::clear_status() {
+  if (progress_) progress_->clear();
+}
+
 void HeadlessFrontEnd::finish(pc::Picos end, std::uint64_t frames) {
   if (progress_) progress_->finish(end, frames);
 }

@@ -13,6 +13,7 @@ class HeadlessFrontEnd : public FrontEnd {
  public:
   explicit HeadlessFrontEnd(std::optional<pc::Picos> length);
   void on_frame(const pc::FrameImage& frame) override;
+  void clear_status() override;
   void finish(pc::Picos end, std::uint64_t frames) override;
 
  private:

@@ -42,6 +42,13 @@ void ProgressBar::update(pc::Picos show_time, std::uint64_t frames) {
   draw(show_time, frames);
 }
 
+void ProgressBar::clear() {
+  if (!drawn_) return;
+  std::fputs("\r\033[K", out_);
+  std::fflush(out_);
+  drawn_ = false;
+}
+
 void ProgressBar::finish(pc::Picos show_time, std::uint64_t frames) {
   draw(show_time, frames);
   std::fputc('\n', out_);

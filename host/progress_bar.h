@@ -18,6 +18,8 @@ class ProgressBar {
   void update(pc::Picos show_time, std::uint64_t frames);
   // Draws the final state and ends the line.
   void finish(pc::Picos show_time, std::uint64_t frames);
+  // Wipes the line so that a message can take it; the next update redraws.
+  void clear();
 
   // The text of the line, for a given wall time spent.
   static std::string format(pc::Picos show_time, std::uint64_t frames, double wall_seconds,

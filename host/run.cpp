@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <sstream>
 
 #include "host/audio_recorder.h"
 #include "host/headless_front_end.h"
@@ -69,6 +71,31 @@ class Session : public pc::FrameSink, public pc::AudioSink {
   bool limit_reached_ = false;
 };
 
+// Standard error for the emulated PC's own diagnostics: each line, when it
+// is complete, takes the place of the progress bar's line.
+class StatusAwareStderr : private std::stringbuf {
+ public:
+  explicit StatusAwareStderr(FrontEnd& front)
+      : std::stringbuf(std::ios::out | std::ios::ate), front_(front), stream_(this) {}
+  ~StatusAwareStderr() override { sync(); }
+  std::ostream& stream() { return stream_; }
+
+ private:
+  int sync() override {
+    std::string text = str();
+    std::size_t end = text.rfind('\n');
+    if (end == std::string::npos) return 0;
+    front_.clear_status();
+    std::fwrite(text.data(), 1, end + 1, stderr);
+    std::fflush(stderr);
+    str(text.substr(end + 1));
+    return 0;
+  }
+
+  FrontEnd& front_;
+  std::ostream stream_;
+};
+
 bool display_available() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -127,8 +154,16 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
       say(name, "running headless with no output files (see --help)");
   }
 
+  // Messages from here on share standard error with the progress bar.
+  auto tell = [&](const std::string& message) {
+    front->clear_status();
+    say(name, message);
+  };
+  StatusAwareStderr diagnostics(*front);
+
   int exit_code = 0;
   auto pc = std::make_unique<pc::Pc>(options.data_dir);
+  pc->dos.set_diagnostics(diagnostics.stream());
   Session session(*pc, *recorder, *front, options.seconds);
   pc->vga.set_frame_sink(&session);
   pc->gf1.set_audio_sink(&session);
@@ -141,13 +176,13 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   } catch (const pc::RunStopped&) {
     // A clean early stop: the time limit, the window, or a signal (below).
   } catch (const pc::MachineFault& e) {
-    say(name, e.what());
+    tell(e.what());
     exit_code = kExitMachineFault;
   } catch (const HostError& e) {
-    say(name, e.what());
+    tell(e.what());
     exit_code = kExitHostError;
   } catch (const std::exception& e) {
-    say(name, std::string("internal error: ") + e.what());
+    tell(std::string("internal error: ") + e.what());
     exit_code = kExitMachineFault;
   }
 
@@ -155,7 +190,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   try {
     pc->gf1.catch_up();
   } catch (const std::exception& e) {
-    say(name, std::string("cannot finish the sound: ") + e.what());
+    tell(std::string("cannot finish the sound: ") + e.what());
     if (exit_code == 0) exit_code = kExitMachineFault;
   }
   // The show ends at the time limit when it was reached, otherwise now.
@@ -167,7 +202,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   try {
     recorder->finish(end);
   } catch (const HostError& e) {
-    if (exit_code != kExitHostError) say(name, e.what());  // not the failure already reported
+    if (exit_code != kExitHostError) tell(e.what());  // not the failure already reported
     exit_code = kExitHostError;
   }
   front->finish(end, session.frames());

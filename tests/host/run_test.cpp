@@ -3,8 +3,12 @@
 // program's, and host failures end with one line and a non-zero code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 
 #include "file_readers.h"
 #include "host/crc32.h"
@@ -279,6 +283,47 @@ TEST(HostRun, ExitCodesAndOneLineMessages) {
       EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << c.what << ": " << r.errors;
     }
   }
+}
+
+// Runs the host with standard error on a terminal (a pseudo-terminal whose
+// other end the test reads) and returns what the terminal received.
+std::string run_on_a_terminal(pc::ProgramMain program, const std::vector<std::string>& args, int& exit_code) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(master, 0);
+  EXPECT_EQ(grantpt(master), 0);
+  EXPECT_EQ(unlockpt(master), 0);
+  int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  EXPECT_GE(terminal, 0);
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  dup2(terminal, STDERR_FILENO);
+  exit_code = run_program("host_test", program, args);
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  close(terminal);
+  std::string received;
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+  close(master);
+  return received;
+}
+
+TEST(HostRun, OnATerminalAMessageStartsALineOfItsOwnBesideTheProgressBar) {
+  TempDir dir("terminal");
+  g_frames = 20;
+  int exit_code = -1;
+  const std::string seen =
+      run_on_a_terminal(moving_program, {"--headless", "--data", dir.path().string(), "--video", "/dev/full"}, exit_code);
+  EXPECT_EQ(exit_code, kExitHostError);
+  ASSERT_NE(seen.find(" frames"), std::string::npos) << "no progress bar: " << seen;
+  std::size_t message = seen.find("host_test: cannot write '/dev/full'");
+  ASSERT_NE(message, std::string::npos) << seen;
+  // What the terminal shows on the message's line before it: nothing.
+  std::string before = seen.substr(0, message);
+  while (before.size() >= 3 && before.compare(before.size() - 3, 3, "\033[K") == 0) before.resize(before.size() - 3);
+  EXPECT_TRUE(before.empty() || before.back() == '\r' || before.back() == '\n') << seen;
 }
 
 TEST(HostRun, MachineFaultLeavesCompleteFiles) {
