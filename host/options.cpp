@@ -1,6 +1,8 @@
 #include "host/options.h"
 
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace host {
 namespace {
@@ -14,6 +16,18 @@ bool parse_count(const std::string& text, std::uint64_t& out) {
   }
   out = v;
   return true;
+}
+
+// Whether two output paths lead to one file, existing or not yet; a device
+// such as /dev/null takes any number of writers.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  if (std::filesystem::exists(a, ec) && !std::filesystem::is_regular_file(a, ec)) return false;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  std::error_code ec_a, ec_b;
+  std::filesystem::path full_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec_a), ec_a);
+  std::filesystem::path full_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec_b), ec_b);
+  return !ec_a && !ec_b && full_a == full_b;
 }
 
 }  // namespace
@@ -104,6 +118,15 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   }
   if (every_given && o.png_dir.empty() && o.canvas_dir.empty())
     return fail("option --every needs --png or --canvas");
+  // Two writers on one file would leave neither output readable.
+  const std::pair<const char*, const std::filesystem::path*> files[] = {
+      {"--video", &o.video}, {"--audio", &o.audio}, {"--trace", &o.trace}};
+  for (std::size_t a = 0; a < std::size(files); ++a)
+    for (std::size_t b = a + 1; b < std::size(files); ++b)
+      if (!files[a].second->empty() && !files[b].second->empty() &&
+          same_file(*files[a].second, *files[b].second))
+        return fail(std::string("options ") + files[a].first + " and " + files[b].first + " name the same file '" +
+                    files[b].second->string() + "'");
   return result;
 }
 
