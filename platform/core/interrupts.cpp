@@ -117,6 +117,9 @@ void Machine::interrupt(std::uint8_t n, Regs& regs) {
   for (auto& observer : interrupt_observers_) observer(n, regs);
   // A copy: the handler may replace vectors (and so registrations) while it runs.
   enter_handler(handler_for(n, "int"), regs, false);
+  // IRET restores the flag; a request latched while the handler ran with it
+  // clear is taken right after, not at the next device event.
+  deliver_interrupts();
 }
 
 void Machine::sti() {

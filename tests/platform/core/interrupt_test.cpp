@@ -92,6 +92,29 @@ TEST(Interrupts, SoftwareInterruptPassesRegistersAndRestoresTheFlag) {
   EXPECT_TRUE(m.interrupt_flag());
 }
 
+TEST(Interrupts, ATimerRequestLatchedDuringASoftwareInterruptComesAtItsReturn) {
+  Machine m;
+  std::vector<Picos> ticks;
+  m.set_vector(0x08, m.register_handler("timer", [&](Regs&) {
+    ticks.push_back(m.now());
+    m.out8(0x20, 0x20);
+  }));
+  program_divisor(m, 11927);
+  const Picos period = static_cast<Picos>(11927ull * kPicosPerSecond / Pit::kInputHz);
+  // The handler works through the end of a timer period with the flag clear.
+  Picos handler_end = 0;
+  m.set_vector(0xF0, m.register_handler("busy", [&](Regs&) {
+    m.advance(period + period / 2);
+    handler_end = m.now();
+  }));
+  Regs r;
+  m.interrupt(0xF0, r);
+  ASSERT_EQ(ticks.size(), 1u) << "IRET sets the flag again: the latched request is taken at once";
+  EXPECT_EQ(ticks[0], handler_end);
+  m.run_until(handler_end + period);
+  EXPECT_EQ(ticks.size(), 2u) << "and the next period's comes at its own time";
+}
+
 TEST(Interrupts, JumpThroughAnEmptyVectorIsAFault) {
   Machine m;
   m.set_vector(0x60, FarPtr{0x1234, 0x5678});
