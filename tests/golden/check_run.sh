@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a program headless and compares a digest of its run (every 30th frame
-# line of its trace, every event line, and the checksum of its audio) with the
+# Runs a program headless and compares a digest of its run (every frame line
+# of its trace with its CRC, every event line, and the checksum of its audio) with the
 # golden digest stored beside this script. A missing golden digest is written
 # and the check fails until someone has looked at the run and committed it; a
 # mismatch writes <name>.ACTUAL beside the golden file and names the first
@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$program" --headless --data "$data" --trace "$work/trace" --audio "$work/audio.wav" >/dev/null
 {
-  awk '$1 != "frame" || ($2 % 30) == 1' "$work/trace"
+  cat "$work/trace"
   echo "audio $(cksum < "$work/audio.wav")"
 } > "$work/digest"
 if [ ! -f "$golden" ]; then
