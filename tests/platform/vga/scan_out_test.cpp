@@ -252,6 +252,108 @@ TEST(ScanOut, EachLineShowsTheStateWhenTheBeamReachedIt) {
   EXPECT_EQ(pc.sink.pixel(0, 0), rgb6(63, 0, 0));
 }
 
+// Polls the input status as a program would, up to the start of `line` of the
+// next frame: returns just after the read that saw the line begin (its start
+// is now() - kPortAccessCost).
+void poll_to_line_start(VgaMachine& pc, int line) {
+  pc.wait_retrace_start();
+  pc.m.wait_port(0x3DA, 0x01, 0x00);  // line 0: the display begins
+  for (int k = 0; k < line; ++k) {
+    pc.m.wait_port(0x3DA, 0x01, 0x01);  // horizontal display end of line k
+    pc.m.wait_port(0x3DA, 0x01, 0x00);  // the start of line k + 1
+  }
+}
+
+// A row shown on two scan lines (double scan in 13h, maximum scan line 1 in the
+// unchained 320x240) that is written after its first line has been scanned and
+// before its second begins: the second line shows the write, the first does not.
+TEST(ScanOut, AWriteBetweenTheTwoScanLinesOfARowShowsOnTheSecond) {
+  struct Case {
+    const char* name;
+    bool unchained;
+    bool after_display_end;  // written in the horizontal blanking of the first line
+    int width;               // bytes written (1, 2, 4) or, with `fill`, doublewords
+    bool fill;
+  };
+  const Case cases[] = {
+      {"13h byte", false, false, 1, false},
+      {"13h byte after the display end", false, true, 1, false},
+      {"13h word", false, false, 2, false},
+      {"13h doubleword", false, false, 4, false},
+      {"13h rep stosd", false, false, 8, true},
+      {"unchained byte", true, false, 1, false},
+      {"unchained rep stosd", true, true, 8, true},
+  };
+  const int row = 50, x = 40;  // unchained: bytes cover four pixels each
+  for (const Case& c : cases) {
+    VgaMachine pc;
+    if (c.unchained) set_mode_320x240(pc);
+    else pc.set_mode(0x13);
+    pc.set_colour(9, 0, 63, 0);
+    const int stride = c.unchained ? 80 : 320;
+    const std::uint16_t at = static_cast<std::uint16_t>(row * stride + (c.unchained ? x / 4 : x));
+    // The row above and below stay as they are: a line cache that copies the
+    // line above must not hide the write either.
+    pc.next_frame();
+    poll_to_line_start(pc, 2 * row);
+    if (c.after_display_end) pc.m.wait_port(0x3DA, 0x01, 0x01);
+    if (c.fill) pc.m.fill32(0xA000, at, 0x09090909u, static_cast<std::uint32_t>(c.width));
+    else if (c.width == 1) pc.m.write8(0xA000, at, 9);
+    else if (c.width == 2) pc.m.write16(0xA000, at, 0x0909);
+    else pc.m.write32(0xA000, at, 0x09090909u);
+    pc.next_frame();
+    const int pixels = c.unchained ? 4 * (c.fill ? 4 * c.width : c.width) : (c.fill ? 4 * c.width : c.width);
+    for (int dx : {0, pixels - 1}) {
+      EXPECT_EQ(pc.sink.pixel(x + dx, 2 * row), 0u) << c.name << ": the first line was scanned before the write";
+      EXPECT_EQ(pc.sink.pixel(x + dx, 2 * row + 1), rgb6(0, 63, 0)) << c.name << ": the second line comes after it";
+    }
+    EXPECT_EQ(pc.sink.pixel(x + pixels, 2 * row + 1), 0u) << c.name;
+    pc.next_frame();
+    EXPECT_EQ(pc.sink.pixel(x, 2 * row), rgb6(0, 63, 0)) << c.name << ": the next frame shows the row whole";
+  }
+}
+
+// A rep stosd over many rows that begins late in a row's first line: the
+// row's second line shows the doublewords stored before the beam began it
+// and none after; the rows below, scanned later, show the fill whole.
+TEST(ScanOut, AFillRunningAcrossALineStartShowsAsFarAsItHadComeThen) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.set_colour(9, 0, 0, 63);
+  const int first_row = 50, rows = 20;
+  const std::uint32_t count = rows * 320 / 4;
+  pc.next_frame();
+  poll_to_line_start(pc, 2 * first_row);
+  const pc::Picos line_start = pc.m.now() - pc::kPortAccessCost;
+  pc.m.wait_port(0x3DA, 0x01, 0x01);  // the horizontal display end of the row's first line
+  const pc::Picos fill_start = pc.m.now();
+  pc.m.fill32(0xA000, static_cast<std::uint16_t>(first_row * 320), 0x09090909u, count);
+  EXPECT_EQ(pc.m.now() - fill_start, count * pc::kVideoMemoryCost);
+  pc.next_frame();
+  const pc::vga::HorizontalTiming ht = pc.vga.horizontal_timing();
+  int partial_lines = 0;
+  for (int line = 2 * first_row; line < 2 * (first_row + rows); ++line) {
+    // Store i happens at fill_start + i * cost; a line begins within a
+    // picosecond of its exact dot-clock time.
+    pc::Picos begins = line_start + pc::vga::lines_duration(ht, static_cast<std::uint64_t>(line - 2 * first_row));
+    std::uint64_t stored = 0;
+    if (begins > fill_start) {
+      ASSERT_GT((begins - fill_start + 2) % pc::kVideoMemoryCost, 4u) << "line " << line << " begins at a store";
+      stored = std::min<std::uint64_t>((begins - fill_start + pc::kVideoMemoryCost - 1) / pc::kVideoMemoryCost, count);
+    }
+    const std::uint64_t row_first = static_cast<std::uint64_t>(line / 2 - first_row) * 80;
+    if (stored > row_first && stored < row_first + 80) ++partial_lines;
+    for (int x = 0; x < 320; ++x) {
+      std::uint32_t want = row_first + static_cast<std::uint64_t>(x) / 4 < stored ? rgb6(0, 0, 63) : 0u;
+      if (pc.sink.pixel(x, line) != want) {
+        ADD_FAILURE() << "line " << line << " pixel " << x << " with " << stored << " doublewords stored";
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(partial_lines, 1) << "the second line of the first row catches the fill part-way";
+}
+
 TEST(ScanOut, FramesAreNumberedFromOneAndStampedWithTheirFirstLine) {
   VgaMachine pc;
   pc.next_frame();
