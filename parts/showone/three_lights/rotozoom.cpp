@@ -1,7 +1,7 @@
 #include "parts/showone/three_lights/rotozoom.h"
 
 #include "frame/vga/ports.h"
-#include "parts/showone/three_lights/tables/cos256_table.h"
+#include "parts/angle_256/circle_256.h"
 
 namespace three_lights {
 
@@ -40,9 +40,9 @@ void next_row_pair(Walk& w) {
 }  // namespace
 
 RotozoomSteps rotozoom_steps(std::uint16_t angle) {
-  const std::size_t a = angle & 0xFF;
-  return {static_cast<std::int16_t>(256 + 4 * cos256_table[a]),
-          static_cast<std::int16_t>(256 + 2 * cos256_table[a + 32])};
+  const std::size_t cos_a = (angle & 0xFF) + angle_256::kCosineOffset;
+  return {static_cast<std::int16_t>(256 + 4 * angle_256::circle_256[cos_a]),
+          static_cast<std::int16_t>(256 + 2 * angle_256::circle_256[cos_a + 32])};
 }
 
 std::uint16_t rotozoom_sample_offset(RotozoomSteps steps, int row_pair, int column) {

@@ -19,7 +19,8 @@ inline constexpr std::uint16_t kSampleOrigin = 0x3BB0;
 inline constexpr int kRowPairs = 120;
 inline constexpr int kBlockColumns = 64;
 
-// 8.8 steps: s = 256 + 4 cos256[a], t = 256 + 2 cos256[a + 32].
+// 8.8 steps: s = 256 + 4 cos(a), t = 256 + 2 cos(a + 32), read from the shared
+// angle_256 circle.
 struct RotozoomSteps {
   std::int16_t s;
   std::int16_t t;

@@ -1,6 +1,6 @@
 #include "parts/showone/window_cube/texture_windows.h"
 
-#include "parts/showone/window_cube/tables/stored_tables.h"
+#include "parts/angle_256/circle_256.h"
 
 namespace window_cube {
 
@@ -11,8 +11,8 @@ constexpr std::uint16_t kZoomSteps = 20;
 }  // namespace
 
 TexturePoint rotate_window_corner(std::uint8_t angle, std::int16_t x, std::int16_t y) {
-  const std::int32_t s = sin256_table[angle];
-  const std::int32_t c = sin256_table[std::size_t{angle} + 64];
+  const std::int32_t s = angle_256::circle_256[angle];
+  const std::int32_t c = angle_256::circle_256[std::size_t{angle} + angle_256::kCosineOffset];
   const std::int32_t u = kWindowCentre + ((c * x - s * y) >> 8);
   const std::int32_t v = kWindowCentre - ((s * x + c * y) >> 8);
   return {static_cast<std::int16_t>(u), static_cast<std::int16_t>(v)};

@@ -18,7 +18,7 @@ struct ZoomState {
 };
 
 // u = 64 + ((C x - S y) >> 8), v = 64 - ((S x + C y) >> 8) with S and C of
-// the window's angle from sin256_table.
+// the window's angle from the shared angle_256 circle.
 TexturePoint rotate_window_corner(std::uint8_t angle, std::int16_t x, std::int16_t y);
 
 // Turns the window by one step and sets face 1's four texture corners.

@@ -16,11 +16,6 @@ inline constexpr int kLensSize = 50;
 inline constexpr std::size_t kLensEntries = kLensSize * kLensSize;
 extern const std::array<LensEntry, kLensEntries> lens_table;
 
-// 256 x sin(2 pi i / 256), rounded; entries 256 to 319 repeat 0 to 63 so that
-// entry a + 64 is the cosine of any angle a.
-inline constexpr std::size_t kSin256Entries = 320;
-extern const std::array<std::int16_t, kSin256Entries> sin256_table;
-
 // The lens's top row along its bounce, 88 entries (the table stores 256 x row).
 inline constexpr std::size_t kLensPathEntries = 88;
 inline constexpr std::array<std::uint8_t, 45> kLensPathRows = {

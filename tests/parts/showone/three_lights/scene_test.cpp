@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "parts/showone/three_lights/scene.h"
-#include "parts/showone/three_lights/tables/cos256_table.h"
 
 namespace {
 
@@ -63,19 +62,6 @@ TEST(Scene, LightCubeFacesAreWoundOutwardInTheirTwoColours) {
       EXPECT_EQ(f.colour, first + colour_step[n]) << n;
     }
   }
-}
-
-TEST(Scene, Cos256TableNamedEntries) {
-  const auto& t = three_lights::cos256_table;
-  EXPECT_EQ(t[0], 256);
-  EXPECT_EQ(t[32], 181);
-  EXPECT_EQ(t[64], 0);
-  EXPECT_EQ(t[96], -181);
-  EXPECT_EQ(t[128], -256);
-  EXPECT_EQ(t[192], 0);
-  EXPECT_EQ(t[256], 256);  // past a whole turn the table goes on
-  EXPECT_EQ(t[287], t[31]);
-  EXPECT_EQ(t[319], 6);
 }
 
 }  // namespace

@@ -52,16 +52,6 @@ TEST(LensTable, IdentityRingSymmetryAndMagnification) {
   }
 }
 
-TEST(Sin256Table, FixedEntriesBoundAndRepeat) {
-  EXPECT_EQ(sin256_table[0], 0);
-  EXPECT_EQ(sin256_table[64], 256);
-  EXPECT_EQ(sin256_table[128], 0);
-  EXPECT_EQ(sin256_table[192], -256);
-  for (std::size_t i = 0; i < 256; ++i)
-    ASSERT_LE(std::fabs(sin256_table[i] - 256 * std::sin(2 * M_PI * static_cast<double>(i) / 256)), 4.0) << i;
-  for (std::size_t i = 256; i < 320; ++i) ASSERT_EQ(sin256_table[i], sin256_table[i - 256]) << i;
-}
-
 TEST(ScrollWave, BandRows) {
   auto row = [](int r, int c) { return 140 + scroll_wave[static_cast<std::size_t>(64 * r + c)] / 256; };
   EXPECT_EQ(row(0, 0), 147);
