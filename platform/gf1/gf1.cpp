@@ -14,6 +14,7 @@ Gf1::Gf1(Machine& machine, std::uint16_t base) : machine_(machine), base_(base) 
   // Power-on: the chip is held in reset with output off; output samples run
   // from this moment at the 14-voice rate.
   enter_reset();
+  update_voices_idle();
   grid_ = OutputGrid(machine_.now(), kMinActiveVoices);
   next_frame_time_ = grid_.time_of(0);
   pending_.reserve(2 * (kChunkFrames + VoiceMixer::kBlockFrames));
@@ -47,6 +48,19 @@ void Gf1::mix_to(Picos t) {
     if (pending_.size() >= 2 * kChunkFrames) flush();
   }
   next_frame_time_ = grid_.time_of(grid_frames_);
+  if (running) update_voices_idle();  // a one-shot voice may have reached its end
+}
+
+void Gf1::update_voices_idle() {
+  voices_idle_ = true;
+  if (!(reset_ & reset::kRun)) return;
+  const int count = active_voices();
+  for (int i = 0; i < count; ++i) {
+    if (voices_[static_cast<std::size_t>(i)].running()) {
+      voices_idle_ = false;
+      return;
+    }
+  }
 }
 
 void Gf1::flush() {
@@ -66,8 +80,15 @@ void Gf1::start_grid(std::uint32_t voices) {
 }
 
 std::uint8_t Gf1::in8(std::uint16_t port) {
-  mix_to(machine_.now());
   const std::uint8_t reg = register_select_;
+  switch (static_cast<std::uint16_t>(port - base_)) {
+    case port::kVoiceSelect:
+    case port::kRegisterSelect:
+      break;  // latches: nothing that playing changes
+    default:
+      sync();  // positions, control bits and pending interrupts as of now
+      break;
+  }
   switch (static_cast<std::uint16_t>(port - base_)) {
     case port::kIrqStatus:
       return irq_status();
@@ -87,11 +108,11 @@ std::uint8_t Gf1::in8(std::uint16_t port) {
 }
 
 void Gf1::out8(std::uint16_t port, std::uint8_t value) {
-  mix_to(machine_.now());
   const std::uint8_t reg = register_select_;
   switch (static_cast<std::uint16_t>(port - base_)) {
     case port::kMixControl:
       if (register_log_) log_write("mix control ", -1, 0, value, false);
+      sync();
       mix_control_ = value;
       break;
     case port::kVoiceSelect:
@@ -111,6 +132,7 @@ void Gf1::out8(std::uint16_t port, std::uint8_t value) {
       }
       break;
     case port::kDram:
+      if (!voices_idle_) sync();  // a playing voice may read the byte before and after
       memory_.write(dram_address(), value);
       break;
     default:
@@ -120,7 +142,6 @@ void Gf1::out8(std::uint16_t port, std::uint8_t value) {
 
 bool Gf1::out16(std::uint16_t port, std::uint16_t value) {
   if (port != base_ + port::kData16) return false;
-  mix_to(machine_.now());
   const std::uint8_t reg = register_select_;
   // One word write; an 8-bit register takes the byte that lands on +105h.
   write_register(reg, is_wide(reg) ? value : static_cast<std::uint16_t>(value >> 8));

@@ -18,9 +18,14 @@ namespace pc {
 
 // The GF1 synthesiser at its base port: 32 voices, 1 MB of sample memory,
 // global and voice registers behind a voice-select, register-select and data
-// port. The card mixes its output up to the machine's clock before every port
-// access, so each write takes effect from the first sample at or after its
-// own moment; mixed frames go to the audio sink in chunks, with the rate.
+// port. The card mixes its output up to the machine's clock before every
+// access that could change what it plays or read what playing changes, so
+// each write takes effect from the first sample at or after its own moment.
+// Accesses that change nothing audible (the select ports, a register written
+// with the value it holds, the DMA, timer and DRAM-address registers, sample
+// memory while no voice plays) leave the mixing for later: the frames come out
+// the same, in longer runs. Mixed frames go to the audio sink in chunks, with
+// the rate.
 //
 // Ports (from the base): +0 mix control, +6 IRQ status, +102h voice select,
 // +103h register select, +104h 16-bit data (a 16-bit OUT is one word write; a
@@ -45,7 +50,8 @@ class Gf1 : public IoDevice {
   void out8(std::uint16_t port, std::uint8_t value) override;
   bool out16(std::uint16_t port, std::uint16_t value) override;
 
-  // State for tests and tools.
+  // State for tests and tools. Voice positions and the frame count are as of
+  // the last mixing: call catch_up() first to see them at the machine's clock.
   std::uint32_t output_rate_hz() const { return grid_.rate_hz(); }
   int active_voices() const { return static_cast<int>(grid_.voices()); }
   std::uint64_t frames_mixed() const { return frames_before_grid_ + grid_frames_; }
@@ -56,14 +62,19 @@ class Gf1 : public IoDevice {
  private:
   // --- gf1.cpp ---
   void mix_to(Picos t);
+  void sync() { mix_to(machine_.now()); }
+  // Whether mixing could read sample memory: the chip runs and an active voice plays.
+  void update_voices_idle();
   void flush();
   void start_grid(std::uint32_t voices);
 
   // --- gf1_registers.cpp: register decoding ---
   static bool is_wide(std::uint8_t reg);
+  bool write_changes_output(std::uint8_t reg, std::uint16_t value) const;
   std::uint16_t peek_register(std::uint8_t reg) const;  // current value, no side effects
   std::uint8_t read_register8(std::uint8_t reg);         // byte read at +105h (may clear what it reports)
   void write_register(std::uint8_t reg, std::uint16_t value);
+  void apply_register(std::uint8_t reg, std::uint16_t value);
   void write_voice_register(gf1::Voice& v, std::uint8_t reg, std::uint16_t value);
   void write_global_register(std::uint8_t reg, std::uint8_t value);
   void write_reset(std::uint8_t value);
@@ -110,6 +121,7 @@ class Gf1 : public IoDevice {
   std::uint64_t grid_frames_ = 0;         // frames mixed on the current grid
   std::uint64_t frames_before_grid_ = 0;  // frames mixed on earlier grids
   Picos next_frame_time_ = 0;             // moment of the next frame to mix
+  bool voices_idle_ = true;               // no active voice plays: sample memory is not read
   std::vector<std::int16_t> pending_;     // mixed, not yet handed to the sink
   std::array<std::int16_t, 2 * gf1::VoiceMixer::kBlockFrames> block_{};
 };

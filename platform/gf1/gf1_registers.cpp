@@ -94,8 +94,48 @@ std::uint8_t Gf1::read_register8(std::uint8_t reg) {
   return value;
 }
 
+// Whether a write can change what the card plays from now on, so that the
+// frames before it must be mixed first. The registers that playing changes
+// (control, position) and those that start or stop things count always; the
+// others only when the value differs from the one held.
+bool Gf1::write_changes_output(std::uint8_t reg, std::uint16_t value) const {
+  const Voice& v = selected_voice();
+  switch (reg) {
+    case reg::kFrequency: return value != v.frequency;
+    case reg::kLoopStartHigh: return with_position_high(v.loop_start, value) != v.loop_start;
+    case reg::kLoopStartLow: return with_position_low(v.loop_start, value & kBoundaryLowMask) != v.loop_start;
+    case reg::kLoopEndHigh: return with_position_high(v.loop_end, value) != v.loop_end;
+    case reg::kLoopEndLow: return with_position_low(v.loop_end, value & kBoundaryLowMask) != v.loop_end;
+    case reg::kVolume: return value != v.volume;
+    case reg::kPan: return (value & 0x0F) != v.pan;
+    case reg::kRampRate:  // used only when a ramp starts (0Dh)
+    case reg::kRampStart:
+    case reg::kRampEnd:
+    case reg::kDmaControl:  // no DMA, timers or sampling are run
+    case reg::kDmaAddress:
+    case reg::kDramAddressLow:
+    case reg::kDramAddressHigh:
+    case reg::kTimerControl:
+    case reg::kTimer1Count:
+    case reg::kTimer2Count:
+    case reg::kSamplingFrequency:
+    case reg::kSamplingControl:
+    case reg::kJoystickTrim:
+      return false;
+    default:  // control, position, ramp control, active voices, reset
+      return true;
+  }
+}
+
 void Gf1::write_register(std::uint8_t reg, std::uint16_t value) {
   if (register_log_) log_write("", reg <= reg::kRampControl ? voice_select_ & 31 : -1, reg, value, is_wide(reg));
+  const bool changes_output = write_changes_output(reg, value);
+  if (changes_output) sync();
+  apply_register(reg, value);
+  if (changes_output) update_voices_idle();  // a voice may have started or stopped
+}
+
+void Gf1::apply_register(std::uint8_t reg, std::uint16_t value) {
   if (reg <= reg::kRampControl) {
     write_voice_register(selected_voice(), reg, value);
   } else if (reg == reg::kActiveVoices) {

@@ -1,6 +1,9 @@
 // What the card hands to its audio sink: when, at what rate, and what it sounds like.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/gf1/gf1.h"
 #include "tests/platform/gf1/card_driver.h"
 
@@ -243,6 +246,90 @@ TEST(Gf1Output, AWriteFromTheTimerInterruptTakesEffectAtTheInterruptsMoment) {
   EXPECT_EQ(c.sink.left(k - 1), c.level(k - 1, 8));
   EXPECT_EQ(c.sink.left(k), c.level(k, 4));
   EXPECT_EQ(c.sink.left(k + 100), c.level(k + 100, 4));
+}
+
+// The card brings its mixing up to date only before accesses that can change
+// what it plays. Whatever the access, the frames must come out as they would
+// if it caught up before every single one.
+TEST(Gf1Output, FramesDoNotDependOnWhenTheCardCatchesUp) {
+  struct Run : Card {
+    bool eager;
+    explicit Run(bool e) : eager(e) {}
+    void out8(std::uint16_t port, std::uint8_t v) {
+      if (eager) gf1.catch_up();
+      machine.out8(port, v);
+    }
+    void write8(std::uint8_t reg, std::uint8_t v) {
+      out8(0x323, reg);
+      out8(0x325, v);
+    }
+    void write16(std::uint8_t reg, std::uint16_t v) {
+      out8(0x323, reg);
+      if (eager) gf1.catch_up();
+      machine.out16(0x324, v);
+    }
+    void at(double ms) { machine.run_until(static_cast<Picos>(ms * static_cast<double>(kMs))); }
+  };
+  // Each step at its own moment, on voice 0 (a looped sine) or voice 1 (a
+  // one-shot ramp that has ended by 10 ms).
+  const struct {
+    double ms;
+    int voice;
+    std::function<void(Run&)> act;
+  } steps[] = {
+      {2.0, 0, [](Run& r) { r.write16(0x01, 1100); }},  // same frequency
+      {2.5, 0, [](Run& r) { r.write16(0x01, 1300); }},
+      {3.0, 0, [](Run& r) { r.write16(0x09, 0xF000); }},  // same volume
+      {3.5, 0, [](Run& r) { r.write16(0x09, 0xE800); }},
+      {4.0, 0, [](Run& r) { r.write8(0x0C, 7); }},  // same pan
+      {4.5, 0, [](Run& r) { r.write8(0x0C, 2); }},
+      {5.0, 0, [](Run& r) { r.write16(0x04, 0x0001); }},  // loop end 80h + ...
+      {5.2, 0, [](Run& r) { r.write16(0x05, 0x2000); }},  // ... 10h: a shorter loop
+      {5.6, 0, [](Run& r) { r.write16(0x03, 0x0400); }},  // loop start 2
+      {6.0, 0, [](Run& r) { r.write16(0x02, 0x0000); }},  // unchanged high word
+      {6.5, 0, [](Run& r) {  // the playing loop overwritten
+         for (std::uint16_t a = 0; a <= 0x90; ++a) {
+           r.write16(0x43, a);
+           r.write8(0x44, 0x00);
+           r.out8(0x327, static_cast<std::uint8_t>(a * 7));
+         }
+       }},
+      {7.0, 0, [](Run& r) { r.write16(0x0B, 0x0100); }},  // position
+      {7.5, 0, [](Run& r) { r.write8(0x06, 0x3F); }},    // ramp rate, start and end: no sound of their own
+      {7.6, 0, [](Run& r) { r.write8(0x08, 0xF8); }},
+      {8.0, 0, [](Run& r) { r.write8(0x0D, 0x00); }},  // the ramp goes up to F800h at once
+      {10.0, 1, [](Run& r) { r.write8(0x00, 0x00); }},  // the ended one-shot starts again from its end
+      {11.0, 1, [](Run& r) { r.write16(0x0A, 0x0020); }},
+      {11.5, 1, [](Run& r) { r.write16(0x0B, 0x0000); }},
+      {12.0, 0, [](Run& r) { r.write8(0x0E, 0xCF); }},  // 16 voices: a new rate
+      {13.0, 0, [](Run& r) { r.out8(0x220, 0x03); }},   // line out off
+      {14.0, 0, [](Run& r) { r.out8(0x220, 0x01); }},
+      {15.0, 0, [](Run& r) { r.write8(0x4C, 0x03); }},  // card interrupts off: still playing
+      {16.0, 0, [](Run& r) { r.write8(0x00, 0x03); }},  // stop
+  };
+  std::vector<std::int16_t> results[2];
+  for (bool eager : {true, false}) {
+    Run r(eager);
+    r.drive.reset();
+    r.drive.mix_control(0x01);
+    r.drive.upload(0, gf1_test::sine_bytes(256, 100));
+    std::vector<std::uint8_t> ramp(200);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i - 100);
+    r.drive.upload(0x1000, ramp);
+    r.at(1.0);
+    r.drive.start(0, 0, 255, 0, 1100, 0xF000, 0x08);
+    r.drive.start(1, 0x1000, 0x10C7, 0x1000, 3000, 0xF400, 0x00);
+    for (const auto& step : steps) {
+      r.at(step.ms);
+      r.out8(0x322, static_cast<std::uint8_t>(step.voice));
+      step.act(r);
+    }
+    r.at(18.0);
+    r.gf1.catch_up();
+    results[eager] = r.sink.samples;
+  }
+  ASSERT_EQ(results[0].size(), results[1].size());
+  for (std::size_t i = 0; i < results[0].size(); ++i) ASSERT_EQ(results[0][i], results[1][i]) << "frame " << i / 2;
 }
 
 }  // namespace
