@@ -122,20 +122,24 @@ std::uint32_t Machine::read32(std::uint16_t seg, std::uint16_t off) {
 
 void Machine::write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
   std::uint32_t a = linear(seg, off);
-  memory_.write8(a, v);
-  if (Memory::is_video(a)) advance(kVideoMemoryCost);
+  if (!Memory::is_video(a)) {
+    *memory_.ram(a) = v;
+    return;
+  }
+  store8(a, v);
+  advance(kVideoMemoryCost);
 }
 
 void Machine::write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
   std::uint32_t a = linear(seg, off);
-  memory_.write8(a, static_cast<std::uint8_t>(v));
-  memory_.write8(a + 1, static_cast<std::uint8_t>(v >> 8));
+  store8(a, static_cast<std::uint8_t>(v));
+  store8(a + 1, static_cast<std::uint8_t>(v >> 8));
   if (Memory::is_video(a)) advance(kVideoMemoryCost);
 }
 
 void Machine::write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v) {
   std::uint32_t a = linear(seg, off);
-  for (int i = 0; i < 4; ++i) memory_.write8(a + i, static_cast<std::uint8_t>(v >> (8 * i)));
+  for (int i = 0; i < 4; ++i) store8(a + i, static_cast<std::uint8_t>(v >> (8 * i)));
   if (Memory::is_video(a)) advance(kVideoMemoryCost);
 }
 

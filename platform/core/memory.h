@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace pc {
@@ -16,6 +17,21 @@ class MemoryDevice {
     for (std::uint32_t i = 0; i < count; ++i)
       for (std::uint32_t b = 0; b < 4; ++b) mem_write8(address + 4 * i + b, static_cast<std::uint8_t>(value >> (8 * b)));
   }
+};
+
+// A shortcut the video device offers for its most common CPU writes: the
+// byte goes straight into its planes, with no call into the device. The
+// device keeps it up to date and turns it off (size 0) whenever a write needs
+// its full path (other write modes, logic operations, odd/even addressing).
+struct VideoStoreShortcut {
+  enum class Layout : std::uint8_t { chain4, planar };
+  Layout layout = Layout::planar;
+  std::uint32_t first = 0;             // linear address of the window's first byte
+  std::uint32_t size = 0;              // bytes in the window; 0: no shortcut
+  std::uint8_t map_mask = 0;           // chain4: the planes a write reaches, one bit each
+  std::uint32_t plane_bytes = 0;       // planar: FFh in the byte of each plane a write reaches
+  std::uint8_t* planes = nullptr;      // four bytes per plane offset, plane 0 first
+  std::uint64_t* generation = nullptr; // counts every change of the planes
 };
 
 // The 1 MB real-mode address space. Conventional memory is plain RAM; the video
@@ -46,6 +62,29 @@ class Memory {
     ram_[a] = v;
   }
 
+  VideoStoreShortcut& video_shortcut() { return shortcut_; }
+  // A byte into the video window through the device's shortcut; false when the
+  // shortcut does not cover it and the device must take the write.
+  bool store_video_directly(std::uint32_t a, std::uint8_t v) {
+    const VideoStoreShortcut& s = shortcut_;
+    std::uint32_t o = a - s.first;
+    if (o >= s.size) return false;
+    o &= 0xFFFF;
+    if (s.layout == VideoStoreShortcut::Layout::chain4) {
+      // Byte n of the window is plane n & 3 at plane offset n & ~3.
+      std::uint32_t plane = o & 3;
+      if ((s.map_mask >> plane) & 1) s.planes[(o & ~3u) * 4 + plane] = v;
+    } else {
+      std::uint8_t* p = s.planes + o * 4;
+      std::uint32_t w;
+      std::memcpy(&w, p, 4);
+      w = (w & ~s.plane_bytes) | ((v * 0x01010101u) & s.plane_bytes);
+      std::memcpy(p, &w, 4);
+    }
+    ++*s.generation;
+    return true;
+  }
+
   // Direct view of conventional memory (no device, no cost) for DOS buffers.
   std::uint8_t* ram(std::uint32_t a) { return ram_.data() + (a & (kSize - 1)); }
   const std::uint8_t* ram(std::uint32_t a) const { return ram_.data() + (a & (kSize - 1)); }
@@ -53,6 +92,7 @@ class Memory {
  private:
   std::vector<std::uint8_t> ram_;
   MemoryDevice* video_ = nullptr;
+  VideoStoreShortcut shortcut_;
 };
 
 }  // namespace pc

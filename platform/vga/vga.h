@@ -30,6 +30,9 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   static constexpr int kPlaneSize = 0x10000;
 
   explicit Vga(Machine& machine);
+  ~Vga() override;
+  Vga(const Vga&) = delete;
+  Vga& operator=(const Vga&) = delete;
 
   void set_frame_sink(FrameSink* sink) { sink_ = sink; }
   // With tracing on, every register write goes to the machine's trace as
@@ -89,6 +92,7 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   std::uint8_t read_input_status();
   bool is_crtc_port(std::uint16_t port) const;
   void registers_changed();
+  void update_store_shortcut();
   void trace_write(const char* file, int index, std::uint8_t v) {
     if (trace_registers_) trace_line("", file, index, v);
   }
@@ -96,6 +100,10 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   void report_unknown(const char* file, int index, std::uint8_t v);
 
   // vga_memory.cpp
+  // Graphics 06h bits 3-2 choose the CPU's window: 00 A0000h 128 KB,
+  // 01 A0000h 64 KB, 10 B0000h 32 KB, 11 B8000h 32 KB.
+  static constexpr std::uint32_t kWindowBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+  static constexpr std::uint32_t kWindowSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
   bool window_offset(std::uint32_t address, std::uint32_t& offset) const;
   std::uint32_t write_data(std::uint8_t value) const;
   std::uint32_t load_word(std::uint32_t plane_offset) const {

@@ -19,14 +19,12 @@ std::uint8_t rotate_right(std::uint8_t v, int n) {
 
 }  // namespace
 
-// Graphics 06h bits 3-2 choose the window: 00 A0000h 128 KB, 01 A0000h 64 KB,
-// 10 B0000h 32 KB, 11 B8000h 32 KB. Addresses outside it do not reach the card.
+// The window the graphics controller chooses (kWindowBase, kWindowSize).
+// Addresses outside it do not reach the card.
 bool Vga::window_offset(std::uint32_t address, std::uint32_t& offset) const {
-  static constexpr std::uint32_t kBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
-  static constexpr std::uint32_t kSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
   int map = gc_.memory_map();
-  if (address < kBase[map] || address - kBase[map] >= kSize[map]) return false;
-  offset = (address - kBase[map]) & 0xFFFF;
+  if (address < kWindowBase[map] || address - kWindowBase[map] >= kWindowSize[map]) return false;
+  offset = (address - kWindowBase[map]) & 0xFFFF;
   return true;
 }
 

@@ -36,6 +36,12 @@ Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.add_scheduled(this);  // the first line starts at the first event (time 0)
 }
 
+Vga::~Vga() {
+  // The memory must not store into planes that are gone.
+  machine_.memory().video_shortcut() = VideoStoreShortcut{};
+  machine_.memory().map_video(nullptr);
+}
+
 bool Vga::is_crtc_port(std::uint16_t port) const {
   return (port & 0xFFF0) == (misc_.colour_io() ? 0x3D0 : 0x3B0);
 }
@@ -241,7 +247,32 @@ void Vga::report_unknown(const char* file, int index, std::uint8_t v) {
 void Vga::registers_changed() {
   simple_write_ = gc_.write_mode() == 0 && gc_.rotate_count() == 0 && gc_.logical_function() == 0 &&
                   gc_.enable_set_reset() == 0 && gc_.bit_mask() == 0xFF;
+  update_store_shortcut();
   ++register_generation_;
+}
+
+void Vga::update_store_shortcut() {
+  // Plain writes (write mode 0, no rotation, logic, set/reset, bit mask all
+  // ones) in chain-4 or unchained addressing store the CPU byte as it is; the
+  // memory takes those itself. Everything else comes to mem_write8().
+  VideoStoreShortcut& s = machine_.memory().video_shortcut();
+  s.planes = vram_.data();
+  s.generation = &vram_generation_;
+  s.first = kWindowBase[gc_.memory_map()];
+  s.size = 0;
+  if (!simple_write_) return;
+  if (seq_.chain4()) {
+    s.layout = VideoStoreShortcut::Layout::chain4;
+    s.map_mask = seq_.map_mask();
+  } else if (seq_.odd_even_disabled()) {
+    s.layout = VideoStoreShortcut::Layout::planar;
+    std::uint32_t m = seq_.map_mask();
+    s.plane_bytes = ((m & 1) ? 0x000000FFu : 0) | ((m & 2) ? 0x0000FF00u : 0) | ((m & 4) ? 0x00FF0000u : 0) |
+                    ((m & 8) ? 0xFF000000u : 0);
+  } else {
+    return;  // odd/even addressing
+  }
+  s.size = kWindowSize[gc_.memory_map()];
 }
 
 }  // namespace pc

@@ -150,6 +150,72 @@ TEST(Addressing, MemoryMapSelectChoosesTheWindow) {
   }
 }
 
+// Plain writes go straight into the planes without a call into the card; in
+// every setting (those it covers and those it must leave to the card) the
+// planes end up as the card's own write path leaves them.
+TEST(StoreShortcut, LeavesThePlanesAsTheCardsWritePathDoes) {
+  struct Case {
+    const char* name;
+    std::function<void(VgaMachine&)> mode;
+    std::initializer_list<std::pair<std::uint8_t, std::uint8_t>> sequencer, graphics;
+  };
+  auto mode13 = [](VgaMachine& pc) { pc.set_mode(0x13); };
+  auto mode0d = [](VgaMachine& pc) { pc.set_mode(0x0D); };
+  auto mode03 = [](VgaMachine& pc) { pc.set_mode(0x03); };
+  const Case cases[] = {
+      {"chain-4", mode13, {}, {}},
+      {"chain-4, planes 0 and 2", mode13, {{0x02, 0x05}}, {}},
+      {"chain-4, no plane", mode13, {{0x02, 0x00}}, {}},
+      {"chain-4, 128 KB window", mode13, {}, {{0x06, 0x01}}},
+      {"chain-4, B0000h window", mode13, {}, {{0x06, 0x09}}},
+      {"chain-4 with a bit mask", mode13, {}, {{0x08, 0x0F}}},
+      {"chain-4 in write mode 2", mode13, {}, {{0x05, 0x42}}},
+      {"chain-4 with set/reset enabled", mode13, {}, {{0x00, 0x03}, {0x01, 0x01}}},
+      {"unchained", set_mode_320x240, {}, {}},
+      {"unchained, planes 1 and 2", set_mode_320x240, {{0x02, 0x06}}, {}},
+      {"unchained with XOR", set_mode_320x240, {}, {{0x03, 0x18}}},
+      {"unchained with rotation", set_mode_320x240, {}, {{0x03, 0x03}}},
+      {"sixteen colours, B8000h window", mode0d, {}, {{0x06, 0x0D}}},
+      {"odd/even text", mode03, {}, {}},
+      {"text, then chain-4 switched on", mode03, {{0x04, 0x0E}}, {}},
+  };
+  struct Store {
+    std::uint16_t segment, offset;
+    int bytes;
+  };
+  const Store stores[] = {{0xA000, 0x0000, 1}, {0xA000, 0x0001, 1}, {0xA000, 0x0003, 2}, {0xA000, 0x1235, 4},
+                          {0xA000, 0xFFFF, 2}, {0xA000, 0xFFFE, 4}, {0xB000, 0x0010, 1}, {0xB000, 0x7FFF, 2},
+                          {0xB800, 0x0021, 4}, {0xB800, 0x7FFE, 4}, {0xBFFF, 0x000F, 2}};
+  for (const Case& c : cases) {
+    VgaMachine shortcut, card;
+    for (VgaMachine* pc : {&shortcut, &card}) {
+      c.mode(*pc);
+      for (int p = 0; p < 4; ++p)
+        for (std::uint32_t o = 0; o < 0x10000; o += 97) pc->vga.set_plane_byte(p, static_cast<std::uint16_t>(o), 0xA5);
+      pc->m.read8(0xA000, 0x0097);  // latches for the modes that use them
+      pc->write_indexed(0x3C4, c.sequencer);
+      pc->write_indexed(0x3CE, c.graphics);
+    }
+    std::uint32_t value = 0x8C4D2E17;
+    for (const Store& st : stores) {
+      value = value * 1664525u + 1013904223u;
+      if (st.bytes == 1) shortcut.m.write8(st.segment, st.offset, static_cast<std::uint8_t>(value));
+      else if (st.bytes == 2) shortcut.m.write16(st.segment, st.offset, static_cast<std::uint16_t>(value));
+      else shortcut.m.write32(st.segment, st.offset, value);
+      std::uint32_t a = pc::linear(st.segment, st.offset);
+      for (int b = 0; b < st.bytes; ++b) {
+        std::uint32_t at = (a + static_cast<std::uint32_t>(b)) & 0xFFFFF;
+        if (pc::Memory::is_video(at)) card.vga.mem_write8(at, static_cast<std::uint8_t>(value >> (8 * b)));
+      }
+    }
+    int differ = 0;
+    for (int p = 0; p < 4; ++p)
+      for (std::uint32_t o = 0; o < 0x10000; ++o)
+        differ += shortcut.vga.plane_byte(p, static_cast<std::uint16_t>(o)) != card.vga.plane_byte(p, static_cast<std::uint16_t>(o));
+    EXPECT_EQ(differ, 0) << c.name;
+  }
+}
+
 // rep stosd into video memory goes to the card in bulk; it must leave the
 // planes, the clock and the frames exactly as one store at a time would.
 TEST(BulkFill, MatchesStoreByStoreInPlanesTimeAndFrames) {
