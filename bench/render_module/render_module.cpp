@@ -6,6 +6,8 @@
 // listening and measuring; it prints how much faster than real time it ran.
 //   --solo C,C,...     hear only these channels (0-7)
 //   --orders A-B       start at order entry A; stop once entry B has played
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +16,42 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dos/dos_requests.h"
 #include "platform/pc/pc.h"
 #include "player/data_layout.h"
 #include "player/player.h"
 
 namespace {
+
+// Largest magnitude among n samples, eight at a time where SSE2 is there.
+int peak_of(const std::int16_t* s, std::size_t n) {
+  int hi = 0, lo = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  __m128i vhi = _mm_setzero_si128(), vlo = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    vhi = _mm_max_epi16(vhi, v);
+    vlo = _mm_min_epi16(vlo, v);
+  }
+  alignas(16) std::int16_t h[8], l[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(h), vhi);
+  _mm_store_si128(reinterpret_cast<__m128i*>(l), vlo);
+  for (int k = 0; k < 8; ++k) {
+    hi = std::max(hi, int{h[k]});
+    lo = std::min(lo, int{l[k]});
+  }
+#endif
+  for (; i < n; ++i) {
+    hi = std::max(hi, int{s[i]});
+    lo = std::min(lo, int{s[i]});
+  }
+  return std::max(hi, -lo);
+}
 
 class WavFile : public pc::AudioSink {
  public:
@@ -34,14 +66,18 @@ class WavFile : public pc::AudioSink {
     rate_ = rate_hz;
     if (!recording_ || frames_ >= limit_) return;
     std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(frames, limit_ - frames_));
-    bytes_.resize(4 * take);
-    for (std::size_t i = 0; i < 2 * take; ++i) {
-      std::int16_t s = stereo[i];
-      bytes_[2 * i] = static_cast<char>(s & 0xFF);
-      bytes_[2 * i + 1] = static_cast<char>((s >> 8) & 0xFF);
-      peak_ = std::max(peak_, std::abs(int{s}));
+    peak_ = std::max(peak_, peak_of(stereo, 2 * take));
+    if constexpr (std::endian::native == std::endian::little) {
+      out_.write(reinterpret_cast<const char*>(stereo), static_cast<std::streamsize>(4 * take));
+    } else {
+      bytes_.resize(4 * take);
+      for (std::size_t i = 0; i < 2 * take; ++i) {
+        const auto s = static_cast<std::uint16_t>(stereo[i]);
+        bytes_[2 * i] = static_cast<char>(s & 0xFF);
+        bytes_[2 * i + 1] = static_cast<char>(s >> 8);
+      }
+      out_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
     }
-    out_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
     frames_ += take;
   }
   void set_limit(std::uint64_t frames) { limit_ = frames; }

@@ -17,7 +17,6 @@ Gf1::Gf1(Machine& machine, std::uint16_t base) : machine_(machine), base_(base) 
   update_voices_idle();
   grid_ = OutputGrid(machine_.now(), kMinActiveVoices);
   next_frame_time_ = grid_.time_of(0);
-  pending_.reserve(2 * (kChunkFrames + VoiceMixer::kBlockFrames));
 }
 
 bool Gf1::output_audible() const {
@@ -37,15 +36,17 @@ void Gf1::mix_to(Picos t) {
   const bool audible = output_audible();
   while (n > 0) {
     const std::size_t m = static_cast<std::size_t>(std::min<std::uint64_t>(n, VoiceMixer::kBlockFrames));
+    // Straight into the frames waiting for the sink; without a sink into a scratch block.
+    std::int16_t* out = sink_ ? pending_.data() + 2 * pending_frames_ : block_.data();
     if (running) {
-      mixer_.mix(memory_, voices_.data(), active_voices(), block_.data(), m, audible);
+      mixer_.mix(memory_, voices_.data(), active_voices(), out, m, audible);
     } else {
-      std::fill_n(block_.begin(), 2 * m, std::int16_t{0});
+      std::fill_n(out, 2 * m, std::int16_t{0});
     }
-    if (sink_) pending_.insert(pending_.end(), block_.begin(), block_.begin() + 2 * m);
+    if (sink_) pending_frames_ += m;
     grid_frames_ += m;
     n -= m;
-    if (pending_.size() >= 2 * kChunkFrames) flush();
+    if (pending_frames_ >= kChunkFrames) flush();
   }
   next_frame_time_ = grid_.time_of(grid_frames_);
   if (running) update_voices_idle();  // a one-shot voice may have reached its end
@@ -64,8 +65,8 @@ void Gf1::update_voices_idle() {
 }
 
 void Gf1::flush() {
-  if (sink_ && !pending_.empty()) sink_->on_samples(pending_.data(), pending_.size() / 2, grid_.rate_hz());
-  pending_.clear();
+  if (sink_ && pending_frames_ > 0) sink_->on_samples(pending_.data(), pending_frames_, grid_.rate_hz());
+  pending_frames_ = 0;
 }
 
 // A new voice count: what was mixed at the old rate goes out first, then the

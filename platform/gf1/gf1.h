@@ -122,8 +122,10 @@ class Gf1 : public IoDevice {
   std::uint64_t frames_before_grid_ = 0;  // frames mixed on earlier grids
   Picos next_frame_time_ = 0;             // moment of the next frame to mix
   bool voices_idle_ = true;               // no active voice plays: sample memory is not read
-  std::vector<std::int16_t> pending_;     // mixed, not yet handed to the sink
-  std::array<std::int16_t, 2 * gf1::VoiceMixer::kBlockFrames> block_{};
+  // Mixed, not yet handed to the sink: fewer than kChunkFrames before a block is added.
+  std::array<std::int16_t, 2 * (kChunkFrames + gf1::VoiceMixer::kBlockFrames)> pending_{};
+  std::size_t pending_frames_ = 0;
+  std::array<std::int16_t, 2 * gf1::VoiceMixer::kBlockFrames> block_{};  // output nobody takes
 };
 
 }  // namespace pc

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pc::gf1 {
 namespace {
 
 constexpr std::uint64_t kNoBoundary = ~std::uint64_t{0};
+constexpr int kAccumulatorShift = VoiceMixer::kAccumulatorShift;
 
 // Interpolated 8-bit sample at a 20.9 position, in 1/512 sample steps.
 inline std::int32_t sample8(const std::int8_t* m, std::uint32_t p) {
@@ -99,6 +104,35 @@ void at_boundary(Voice& v, std::int64_t p) {
   v.position = static_cast<std::uint32_t>(next) & kPositionMask;
 }
 
+// Each accumulated value scaled to an output step and saturated to 16 bits;
+// the accumulators go back to zero as they are read, ready for the next block.
+// A sum stays below 2^46 in magnitude (32 voices, each below 2^40.5), so the
+// scaled value fits 32 bits and the 16-bit saturation is the only clamp.
+void to_output(std::int64_t* acc, std::int16_t* out, std::size_t count) {
+  std::size_t j = 0;
+#if defined(__SSE2__)
+  // Eight at a time: the low 32 bits of a logical shift are those of the
+  // arithmetic one, and the 32-to-16-bit pack saturates.
+  const __m128i zero = _mm_setzero_si128();
+  for (; j + 8 <= count; j += 8) {
+    __m128i* a = reinterpret_cast<__m128i*>(acc + j);
+    const __m128i s0 = _mm_shuffle_epi32(_mm_srli_epi64(_mm_load_si128(a + 0), kAccumulatorShift), 0x08);
+    const __m128i s1 = _mm_shuffle_epi32(_mm_srli_epi64(_mm_load_si128(a + 1), kAccumulatorShift), 0x08);
+    const __m128i s2 = _mm_shuffle_epi32(_mm_srli_epi64(_mm_load_si128(a + 2), kAccumulatorShift), 0x08);
+    const __m128i s3 = _mm_shuffle_epi32(_mm_srli_epi64(_mm_load_si128(a + 3), kAccumulatorShift), 0x08);
+    const __m128i lo = _mm_unpacklo_epi64(s0, s1);
+    const __m128i hi = _mm_unpacklo_epi64(s2, s3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packs_epi32(lo, hi));
+    for (int k = 0; k < 4; ++k) _mm_store_si128(a + k, zero);
+  }
+#endif
+  for (; j < count; ++j) {
+    const std::int64_t sum = acc[j];
+    acc[j] = 0;
+    out[j] = static_cast<std::int16_t>(std::clamp<std::int64_t>(sum >> kAccumulatorShift, -32768, 32767));
+  }
+}
+
 template <bool kWide>
 void emit_run(const std::int8_t* m, const Voice& v, std::int64_t* acc, std::size_t n) {
   const std::int64_t gl = v.gain_left;
@@ -143,14 +177,11 @@ void VoiceMixer::mix(const SampleMemory& memory, Voice* voices, int count, std::
                      std::size_t frames, bool audible) {
   while (frames > 0) {
     const std::size_t n = std::min(frames, kBlockFrames);
-    if (audible) std::fill_n(acc_.begin(), 2 * n, 0);
     for (int i = 0; i < count; ++i) {
       if (voices[i].running()) run_voice(voices[i], memory, audible ? acc_.data() : nullptr, n);
     }
     if (audible) {
-      for (std::size_t j = 0; j < 2 * n; ++j) {
-        out[j] = static_cast<std::int16_t>(std::clamp<std::int64_t>(acc_[j] >> kAccumulatorShift, -32768, 32767));
-      }
+      to_output(acc_.data(), out, 2 * n);
     } else {
       std::fill_n(out, 2 * n, std::int16_t{0});
     }

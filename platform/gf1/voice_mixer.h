@@ -38,7 +38,7 @@ class VoiceMixer {
   static void run_voice(Voice& voice, const SampleMemory& memory, std::int64_t* acc, std::size_t frames);
 
  private:
-  std::array<std::int64_t, 2 * kBlockFrames> acc_{};
+  alignas(16) std::array<std::int64_t, 2 * kBlockFrames> acc_{};  // zero between calls
 };
 
 }  // namespace pc::gf1
