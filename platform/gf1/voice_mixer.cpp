@@ -5,9 +5,17 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GF1_AVX2_KERNEL 1
+#include <immintrin.h>
+#endif
 
 namespace pc::gf1 {
 namespace {
+
+#if defined(GF1_AVX2_KERNEL)
+bool avx2_kernel_on = __builtin_cpu_supports("avx2");
+#endif
 
 constexpr std::uint64_t kNoBoundary = ~std::uint64_t{0};
 constexpr int kAccumulatorShift = VoiceMixer::kAccumulatorShift;
@@ -40,9 +48,62 @@ inline std::int64_t sample16(const std::int8_t* m, std::uint32_t p) {
   return a * 512 + (b - a) * f;
 }
 
+#if defined(GF1_AVX2_KERNEL)
+// Eight frames at a time of an 8-bit voice, exactly as the scalar loop below
+// computes them: one gathered four-byte read gives each frame's two
+// neighbouring samples, the interpolation runs in 32 bits (it stays below
+// 2^17), and each frame's value goes to both of its 64-bit accumulators
+// through one signed 32 x 32 -> 64 multiply by (left gain, right gain).
+// Handles the whole groups of eight among the n frames and returns how many
+// frames it did.
+template <bool kDown>
+__attribute__((target("avx2"))) std::size_t emit8_avx2(const std::int8_t* m, std::uint32_t p, std::uint32_t inc,
+                                                        std::int64_t gl, std::int64_t gr, std::int64_t* acc,
+                                                        std::size_t n) {
+  const std::size_t groups = n / 8;
+  const __m256i lanes = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                           _mm256_set1_epi32(static_cast<int>(inc)));
+  const __m256i start = _mm256_set1_epi32(static_cast<int>(p));
+  __m256i pos = kDown ? _mm256_sub_epi32(start, lanes) : _mm256_add_epi32(start, lanes);
+  const __m256i step = _mm256_set1_epi32(static_cast<int>(8 * inc));
+  const __m256i fraction_mask = _mm256_set1_epi32(static_cast<int>(kFractionMask));
+  const __m256i gains = _mm256_setr_epi64x(gl, gr, gl, gr);
+  // Frame k's value into the low halves of the 64-bit lanes for (left, right)
+  // of frames k and k + 1.
+  const __m256i pick[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+                           _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
+  for (std::size_t g = 0; g < groups; ++g) {
+    const __m256i index = _mm256_srli_epi32(pos, kFractionBits);
+    const __m256i f = _mm256_and_si256(pos, fraction_mask);
+    const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(m), index, 1);
+    const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 24), 24);
+    const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 24);
+    const __m256i sample = _mm256_add_epi32(_mm256_slli_epi32(a, 9), _mm256_mullo_epi32(_mm256_sub_epi32(b, a), f));
+    __m256i* out = reinterpret_cast<__m256i*>(acc + 16 * g);
+    for (int k = 0; k < 4; ++k) {
+      const __m256i both = _mm256_mul_epi32(_mm256_permutevar8x32_epi32(sample, pick[k]), gains);
+      _mm256_storeu_si256(out + k, _mm256_add_epi64(_mm256_loadu_si256(out + k), both));
+    }
+    pos = kDown ? _mm256_sub_epi32(pos, step) : _mm256_add_epi32(pos, step);
+  }
+  return 8 * groups;
+}
+#endif
+
 template <bool kWide, bool kDown>
 void emit(const std::int8_t* m, std::uint32_t p, std::uint32_t inc, std::int64_t gl, std::int64_t gr,
           std::int64_t* acc, std::size_t n) {
+#if defined(GF1_AVX2_KERNEL)
+  if constexpr (!kWide) {
+    if (avx2_kernel_on) {
+      const std::size_t done = emit8_avx2<kDown>(m, p, inc, gl, gr, acc, n);
+      const auto moved = static_cast<std::uint32_t>(done * inc);
+      p = kDown ? p - moved : p + moved;
+      acc += 2 * done;
+      n -= done;
+    }
+  }
+#endif
   for (std::size_t j = 0; j < n; ++j) {
     if constexpr (kWide) {
       const std::int64_t s = sample16(m, p);
@@ -145,6 +206,24 @@ void emit_run(const std::int8_t* m, const Voice& v, std::int64_t* acc, std::size
 }
 
 }  // namespace
+
+bool VoiceMixer::avx2_supported() {
+#if defined(GF1_AVX2_KERNEL)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+bool VoiceMixer::use_avx2(bool on) {
+#if defined(GF1_AVX2_KERNEL)
+  avx2_kernel_on = on && avx2_supported();
+  return avx2_kernel_on;
+#else
+  (void)on;
+  return false;
+#endif
+}
 
 void VoiceMixer::run_voice(Voice& v, const SampleMemory& memory, std::int64_t* acc, std::size_t frames) {
   const std::int8_t* m = memory.samples();

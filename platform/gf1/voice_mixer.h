@@ -33,6 +33,13 @@ class VoiceMixer {
   void mix(const SampleMemory& memory, Voice* voices, int count, std::int16_t* out, std::size_t frames,
            bool audible);
 
+  // The 8-bit voices' inner loop takes eight frames at a time with AVX2 where
+  // the processor has it (the default), with the same result to the bit.
+  // use_avx2(false) keeps to the plain loop, for comparing the two; it
+  // returns whether the AVX2 loop is now in use.
+  static bool avx2_supported();
+  static bool use_avx2(bool on);
+
   // Advances one voice by `frames` frames; when `acc` is given, adds its
   // contribution to acc[2j] (left) and acc[2j + 1] (right) for frame j.
   static void run_voice(Voice& voice, const SampleMemory& memory, std::int64_t* acc, std::size_t frames);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace pc::gf1 {
@@ -225,6 +226,63 @@ TEST(VoiceMixer, SixteenBitVoicesReadWordsWithinTheirBank) {
   b.memory.write(0x4000D, 0x20);
   b.set_up(0, control::kSixteenBit, 0, kPositionMask, (0x40005u << 9) | 256, 0, 0xF000);
   EXPECT_EQ(b.mix(1)[0], (0x4000 + 0x2000) / 2 / 2);  // mean of the two words at gain 1/2
+}
+
+// The eight-frames-at-a-time loop gives the same frames as the plain one and
+// leaves the voices in the same state: every mode, both directions, pitches
+// from standing still to the fastest, gains and pans of every size, runs of
+// every length, samples at the very top of memory and full-scale bytes.
+TEST(VoiceMixer, TheAvx2LoopMatchesThePlainLoopToTheBit) {
+  if (!VoiceMixer::avx2_supported()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 rng(20261218);
+  auto pick = [&rng](std::uint32_t lo, std::uint32_t hi) {
+    return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng);
+  };
+  SampleMemory memory;
+  for (std::uint32_t a = 0; a < SampleMemory::kSize; ++a) {
+    const std::uint32_t r = pick(0, 9);
+    memory.write(a, static_cast<std::uint8_t>(r == 0 ? 0x80 : r == 1 ? 0x7F : pick(0, 255)));
+  }
+  const std::uint8_t modes[] = {control::kLoop,
+                                control::kLoop | control::kBidirectional,
+                                0,
+                                control::kLoop | control::kDecreasing,
+                                control::kLoop | control::kBidirectional | control::kDecreasing,
+                                control::kDecreasing,
+                                control::kLoop | control::kIrqEnable};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Voice> voices(32);
+    for (Voice& v : voices) {
+      const bool top = pick(0, 3) == 0;  // near the end of memory
+      const std::uint32_t start = top ? pick(0xFF000, 0xFFFF0) : pick(0, 0xF0000);
+      const std::uint32_t length = pick(1, top ? 0xFFFFF - start : 60000);
+      v.control = modes[pick(0, std::size(modes) - 1)];
+      v.loop_start = start << kFractionBits;
+      v.loop_end = (start + length) << kFractionBits | (pick(0, 15) << 5);
+      v.position = v.loop_start + pick(0, (length << kFractionBits) - 1);
+      v.frequency = static_cast<std::uint16_t>(pick(0, 3) == 0 ? pick(0, 0xFFFF) : pick(0, 4000));
+      v.set_volume(static_cast<std::uint16_t>(pick(0, 7) == 0 ? 0xFFF0 : pick(0, 0xFFFF)));
+      v.set_pan(static_cast<std::uint8_t>(pick(0, 15)));
+    }
+    const int count = static_cast<int>(pick(14, 32));
+    const std::size_t frames = pick(1, 2000);
+    std::vector<Voice> plain_voices = voices;
+    std::vector<std::int16_t> plain(2 * frames), wide(2 * frames);
+    VoiceMixer mixer;
+    VoiceMixer::use_avx2(false);
+    mixer.mix(memory, plain_voices.data(), count, plain.data(), frames, true);
+    ASSERT_TRUE(VoiceMixer::use_avx2(true));
+    mixer.mix(memory, voices.data(), count, wide.data(), frames, true);
+    ASSERT_EQ(plain, wide);
+    for (int n = 0; n < 32; ++n) {
+      SCOPED_TRACE(n);
+      const Voice& p = plain_voices[static_cast<std::size_t>(n)];
+      const Voice& w = voices[static_cast<std::size_t>(n)];
+      EXPECT_EQ(p.position, w.position);
+      EXPECT_EQ(p.control, w.control);
+    }
+  }
 }
 
 }  // namespace
