@@ -349,7 +349,7 @@ s3m::Module kumbro() {
   tl.set_channel_gain(kShaker, 1.3);
   tl.set_channel_gain(kPluck, 1.7);
   tl.set_channel_gain(kEcho, 1.2);
-  return tl.build("kumbro", 6, 92, bank.samples(), 0.85);
+  return tl.build("kumbro", 6, 92, bank.samples(), 0.47);
 }
 
 }  // namespace music
