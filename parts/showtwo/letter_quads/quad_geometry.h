@@ -41,21 +41,26 @@ struct QuadObject {
 
 // The quads' object-space corners: whole numbers, z -10, in ring order.
 // F: spine, top arm, middle arm; L: spine, foot; Y: left arm, right arm,
-// stem. Arms and feet abut their spines, so no two quads of a letter
-// overlap (overlaps would cancel).
+// stem. A quad's spans include both end columns and its top and bottom rows,
+// so two quads sharing an edge would both cover the pixels on it, and those
+// would cancel. Arms and feet therefore start 2 units past their stems (about
+// a pixel seen face-on) and the Y's arms meet 1 unit apart: seen face-on,
+// from the front or the back, no two quads of a letter overlap and none
+// leaves a gap beside its neighbour. Turned, a seam may still lose or gain a
+// pixel on some rows.
 struct Corner {
   std::int16_t x, y;
 };
 inline constexpr std::int16_t kQuadZ = -10;
 inline constexpr std::array<std::array<Corner, 4>, kQuads> kQuadCorners = {{
     {{{-260, 90}, {-215, 90}, {-215, -230}, {-260, -230}}},
-    {{{-215, 90}, {-108, 90}, {-108, 40}, {-215, 40}}},
-    {{{-215, -40}, {-126, -40}, {-126, -90}, {-215, -90}}},
+    {{{-213, 90}, {-108, 90}, {-108, 40}, {-213, 40}}},
+    {{{-213, -40}, {-126, -40}, {-126, -90}, {-213, -90}}},
     {{{-72, 90}, {-27, 90}, {-27, -230}, {-72, -230}}},
-    {{{-27, -180}, {81, -180}, {81, -230}, {-27, -230}}},
-    {{{117, 90}, {162, 90}, {194, -50}, {171, -50}}},
-    {{{225, 90}, {270, 90}, {216, -50}, {194, -50}}},
-    {{{171, -50}, {216, -50}, {216, -230}, {171, -230}}},
+    {{{-25, -180}, {81, -180}, {81, -230}, {-25, -230}}},
+    {{{117, 90}, {162, 90}, {194, -49}, {171, -49}}},
+    {{{225, 90}, {270, 90}, {216, -49}, {195, -49}}},
+    {{{171, -51}, {216, -51}, {216, -230}, {171, -230}}},
 }};
 
 // Everything the part's geometry keeps.
