@@ -109,18 +109,24 @@ std::uint8_t Gf1::in8(std::uint16_t port) {
 }
 
 void Gf1::out8(std::uint16_t port, std::uint8_t value) {
+  // The select ports first: half of a driver's writes, and they change nothing audible.
+  const auto offset = static_cast<std::uint16_t>(port - base_);
+  if (offset == port::kRegisterSelect) {
+    register_select_ = value;
+  } else if (offset == port::kVoiceSelect) {
+    voice_select_ = value;
+  } else {
+    write_port(offset, value);
+  }
+}
+
+void Gf1::write_port(std::uint16_t offset, std::uint8_t value) {
   const std::uint8_t reg = register_select_;
-  switch (static_cast<std::uint16_t>(port - base_)) {
+  switch (offset) {
     case port::kMixControl:
       if (register_log_) log_write("mix control ", -1, 0, value, false);
       sync();
       mix_control_ = value;
-      break;
-    case port::kVoiceSelect:
-      voice_select_ = value;
-      break;
-    case port::kRegisterSelect:
-      register_select_ = value;
       break;
     case port::kData16:  // low byte of a 16-bit register; an 8-bit register only latches it
       if (is_wide(reg)) write_register(reg, static_cast<std::uint16_t>((peek_register(reg) & 0xFF00) | value));

@@ -61,6 +61,7 @@ class Gf1 : public IoDevice {
 
  private:
   // --- gf1.cpp ---
+  void write_port(std::uint16_t offset, std::uint8_t value);  // all but the select ports
   void mix_to(Picos t);
   void sync() { mix_to(machine_.now()); }
   // Whether mixing could read sample memory: the chip runs and an active voice plays.
@@ -69,12 +70,10 @@ class Gf1 : public IoDevice {
   void start_grid(std::uint32_t voices);
 
   // --- gf1_registers.cpp: register decoding ---
-  static bool is_wide(std::uint8_t reg);
-  bool write_changes_output(std::uint8_t reg, std::uint16_t value) const;
+  static constexpr bool is_wide(std::uint8_t reg);
   std::uint16_t peek_register(std::uint8_t reg) const;  // current value, no side effects
   std::uint8_t read_register8(std::uint8_t reg);         // byte read at +105h (may clear what it reports)
   void write_register(std::uint8_t reg, std::uint16_t value);
-  void apply_register(std::uint8_t reg, std::uint16_t value);
   void write_voice_register(gf1::Voice& v, std::uint8_t reg, std::uint16_t value);
   void write_global_register(std::uint8_t reg, std::uint8_t value);
   void write_reset(std::uint8_t value);
@@ -127,5 +126,27 @@ class Gf1 : public IoDevice {
   std::size_t pending_frames_ = 0;
   std::array<std::int16_t, 2 * gf1::VoiceMixer::kBlockFrames> block_{};  // output nobody takes
 };
+
+// The 16-bit registers: frequency, the loop and position addresses and the
+// volume of a voice (also in their read forms 81h-8Bh), the DMA and DRAM
+// addresses.
+constexpr bool Gf1::is_wide(std::uint8_t reg) {
+  if ((reg & 0x7F) <= gf1::reg::kIrqSource) {
+    switch (reg & 0x7F) {
+      case gf1::reg::kFrequency:
+      case gf1::reg::kLoopStartHigh:
+      case gf1::reg::kLoopStartLow:
+      case gf1::reg::kLoopEndHigh:
+      case gf1::reg::kLoopEndLow:
+      case gf1::reg::kVolume:
+      case gf1::reg::kPositionHigh:
+      case gf1::reg::kPositionLow:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return reg == gf1::reg::kDmaAddress || reg == gf1::reg::kDramAddressLow;
+}
 
 }  // namespace pc

@@ -16,25 +16,6 @@ constexpr std::uint8_t voice_register(std::uint8_t reg) { return reg & 0x7F; }
 
 }  // namespace
 
-bool Gf1::is_wide(std::uint8_t reg) {
-  if (is_voice_register(reg)) {
-    switch (voice_register(reg)) {
-      case reg::kFrequency:
-      case reg::kLoopStartHigh:
-      case reg::kLoopStartLow:
-      case reg::kLoopEndHigh:
-      case reg::kLoopEndLow:
-      case reg::kVolume:
-      case reg::kPositionHigh:
-      case reg::kPositionLow:
-        return true;
-      default:
-        return false;
-    }
-  }
-  return reg == reg::kDmaAddress || reg == reg::kDramAddressLow;
-}
-
 std::uint16_t Gf1::peek_register(std::uint8_t reg) const {
   if (is_voice_register(reg)) {
     const Voice& v = selected_voice();
@@ -94,53 +75,21 @@ std::uint8_t Gf1::read_register8(std::uint8_t reg) {
   return value;
 }
 
-// Whether a write can change what the card plays from now on, so that the
-// frames before it must be mixed first. The registers that playing changes
-// (control, position) and those that start or stop things count always; the
-// others only when the value differs from the one held.
-bool Gf1::write_changes_output(std::uint8_t reg, std::uint16_t value) const {
-  const Voice& v = selected_voice();
-  switch (reg) {
-    case reg::kFrequency: return value != v.frequency;
-    case reg::kLoopStartHigh: return with_position_high(v.loop_start, value) != v.loop_start;
-    case reg::kLoopStartLow: return with_position_low(v.loop_start, value & kBoundaryLowMask) != v.loop_start;
-    case reg::kLoopEndHigh: return with_position_high(v.loop_end, value) != v.loop_end;
-    case reg::kLoopEndLow: return with_position_low(v.loop_end, value & kBoundaryLowMask) != v.loop_end;
-    case reg::kVolume: return value != v.volume;
-    case reg::kPan: return (value & 0x0F) != v.pan;
-    case reg::kRampRate:  // used only when a ramp starts (0Dh)
-    case reg::kRampStart:
-    case reg::kRampEnd:
-    case reg::kDmaControl:  // no DMA, timers or sampling are run
-    case reg::kDmaAddress:
-    case reg::kDramAddressLow:
-    case reg::kDramAddressHigh:
-    case reg::kTimerControl:
-    case reg::kTimer1Count:
-    case reg::kTimer2Count:
-    case reg::kSamplingFrequency:
-    case reg::kSamplingControl:
-    case reg::kJoystickTrim:
-      return false;
-    default:  // control, position, ramp control, active voices, reset
-      return true;
-  }
-}
-
+// A write that can change what the card plays from now on first mixes the
+// frames before its moment with the state they had. The registers that
+// playing changes (control, position) and those that start or stop things
+// (ramp control, active voices, reset) always do; the others only when the
+// value differs from the one held, and the DMA, timer, sampling and DRAM
+// address registers and the ramp's rate and bounds never do.
 void Gf1::write_register(std::uint8_t reg, std::uint16_t value) {
   if (register_log_) log_write("", reg <= reg::kRampControl ? voice_select_ & 31 : -1, reg, value, is_wide(reg));
-  const bool changes_output = write_changes_output(reg, value);
-  if (changes_output) sync();
-  apply_register(reg, value);
-  if (changes_output) update_voices_idle();  // a voice may have started or stopped
-}
-
-void Gf1::apply_register(std::uint8_t reg, std::uint16_t value) {
   if (reg <= reg::kRampControl) {
     write_voice_register(selected_voice(), reg, value);
   } else if (reg == reg::kActiveVoices) {
+    sync();
     active_voices_ = static_cast<std::uint8_t>(value);
     start_grid(static_cast<std::uint32_t>(std::max(kMinActiveVoices, (value & 0x1F) + 1)));
+    update_voices_idle();
   } else if (reg == reg::kDmaAddress) {
     dma_address_ = value;
   } else if (reg == reg::kDramAddressLow) {
@@ -152,25 +101,33 @@ void Gf1::apply_register(std::uint8_t reg, std::uint16_t value) {
 
 void Gf1::write_voice_register(Voice& v, std::uint8_t reg, std::uint16_t value) {
   const auto byte = static_cast<std::uint8_t>(value);
+  // Stores `next` into `field`, mixing up to now first if it changes.
+  auto update = [this](auto& field, auto next) {
+    if (field == next) return;
+    sync();
+    field = next;
+  };
   switch (reg) {
     case reg::kVoiceControl:  // 00h: mode and stop bits; the pending bit stays while interrupts stay enabled
+      sync();
       v.control = static_cast<std::uint8_t>((byte & ~control::kIrqPending) |
                                             ((byte & control::kIrqEnable) ? (v.control & control::kIrqPending) : 0));
+      update_voices_idle();
       break;
     case reg::kFrequency:  // 01h: increment (bits 15-1) in 1/512 samples
-      v.frequency = value;
+      update(v.frequency, value);
       break;
     case reg::kLoopStartHigh:  // 02h: address bits 19-7
-      v.loop_start = with_position_high(v.loop_start, value);
+      update(v.loop_start, with_position_high(v.loop_start, value));
       break;
     case reg::kLoopStartLow:  // 03h: address bits 6-0, fraction bits 8-5
-      v.loop_start = with_position_low(v.loop_start, value & kBoundaryLowMask);
+      update(v.loop_start, with_position_low(v.loop_start, value & kBoundaryLowMask));
       break;
     case reg::kLoopEndHigh:  // 04h
-      v.loop_end = with_position_high(v.loop_end, value);
+      update(v.loop_end, with_position_high(v.loop_end, value));
       break;
     case reg::kLoopEndLow:  // 05h
-      v.loop_end = with_position_low(v.loop_end, value & kBoundaryLowMask);
+      update(v.loop_end, with_position_low(v.loop_end, value & kBoundaryLowMask));
       break;
     case reg::kRampRate:  // 06h
       v.ramp_rate = byte;
@@ -182,18 +139,27 @@ void Gf1::write_voice_register(Voice& v, std::uint8_t reg, std::uint16_t value) 
       v.ramp_end = byte;
       break;
     case reg::kVolume:  // 09h: exponent in bits 15-12, mantissa in 11-4
-      v.set_volume(value);
+      if (value != v.volume) {
+        sync();
+        v.set_volume(value);
+      }
       break;
     case reg::kPositionHigh:  // 0Ah: address bits 19-7
+      sync();
       v.position = with_position_high(v.position, value);
       break;
     case reg::kPositionLow:  // 0Bh: address bits 6-0 and the whole fraction
+      sync();
       v.position = with_position_low(v.position, value);
       break;
     case reg::kPan:  // 0Ch: 0 left, 7 centre, 15 right
-      v.set_pan(byte);
+      if ((byte & 0x0F) != v.pan) {
+        sync();
+        v.set_pan(byte);
+      }
       break;
     case reg::kRampControl:  // 0Dh
+      sync();
       v.ramp_control = static_cast<std::uint8_t>(
           (byte & ~control::kIrqPending) |
           ((byte & control::kIrqEnable) ? (v.ramp_control & control::kIrqPending) : 0));
@@ -225,7 +191,11 @@ void Gf1::write_global_register(std::uint8_t reg, std::uint8_t value) {
     case reg::kSamplingFrequency: sampling_frequency_ = value; break;  // 48h
     case reg::kSamplingControl: sampling_control_ = value; break;    // 49h (no sampling)
     case reg::kJoystickTrim: joystick_trim_ = value; break;          // 4Bh
-    case reg::kReset: write_reset(value); break;                     // 4Ch
+    case reg::kReset:                                                // 4Ch
+      sync();
+      write_reset(value);
+      update_voices_idle();
+      break;
     default: report_unknown(reg, "write"); break;
   }
 }
