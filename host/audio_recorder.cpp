@@ -17,12 +17,11 @@ void AudioRecorder::write(const std::int16_t* stereo, std::size_t frames) {
   wav_.write(stereo, static_cast<std::size_t>(std::min<std::uint64_t>(frames, room)));
 }
 
-void AudioRecorder::finish(pc::Picos end) {
+void AudioRecorder::complete(pc::Picos end) {
   std::uint64_t target = std::min(max_frames_, stream_items_before(end, kRate));
   const std::vector<std::int16_t> silence(2 * kRate, 0);
   while (wav_.frames_written() < target)
     wav_.write(silence.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kRate, target - wav_.frames_written())));
-  wav_.close();
 }
 
 }  // namespace host

@@ -18,7 +18,13 @@ class AudioRecorder {
   AudioRecorder(const std::filesystem::path& path, std::optional<pc::Picos> limit);
   // Interleaved stereo at kRate.
   void write(const std::int16_t* stereo, std::size_t frames);
-  void finish(pc::Picos end);
+  void finish(pc::Picos end) {
+    complete(end);
+    close();
+  }
+  // The two halves of finish(): the silence up to `end`, then the file closed.
+  void complete(pc::Picos end);
+  void close() { wav_.close(); }
   std::uint64_t frames_written() const { return wav_.frames_written(); }
 
  private:

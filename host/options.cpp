@@ -150,11 +150,12 @@ std::string usage(const std::string& program) {
          "  --help           show this text\n"
          "\n"
          "In the window, Escape or closing the window ends the run; Ctrl-C ends any run.\n"
-         "Output files are complete whenever the run ends.\n"
+         "Output files are complete whenever the run ends. --video and --audio may be pipes\n"
+         "(e.g. named pipes read by an encoder); a WAV into a pipe gives its sizes as unknown.\n"
          "\n"
          "Exit status: the program's DOS return code; 1 when an output file cannot be written or\n"
-         "the data folder is missing; 2 for a bad command line; 3 when the emulated program faults;\n"
-         "130 or 143 after Ctrl-C or SIGTERM.\n";
+         "the data folder is missing (or a pipe's reader went away); 2 for a bad command line;\n"
+         "3 when the emulated program faults; 130, 143 or 129 after Ctrl-C, SIGTERM or SIGHUP.\n";
 }
 
 }  // namespace host

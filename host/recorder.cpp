@@ -91,9 +91,13 @@ void Recorder::finish(pc::Picos end) {
       if (error_.empty()) error_ = e.what();
     }
   };
+  // Every stream is complete before any is closed: closing a pipe waits for
+  // its reader, which may be waiting for the end of another stream first.
+  close([&] { if (video_) video_->complete(end); });
+  close([&] { if (audio_) audio_->complete(end); });
   close([&] { if (trace_) trace_->close(); });
-  close([&] { if (video_) video_->finish(end); });
-  close([&] { if (audio_) audio_->finish(end); });
+  close([&] { if (video_) video_->close(); });
+  close([&] { if (audio_) audio_->close(); });
   if (!error_.empty()) throw HostError(error_);
 }
 

@@ -40,7 +40,7 @@ class Session : public pc::FrameSink, public pc::AudioSink {
     recorder_.on_frame(frame);
     front_.on_frame(frame);
     // After the recording: this frame was on the screen until the stop.
-    if (int signo = stop_signal()) throw pc::RunStopped(signo == SIGTERM ? "terminated" : "interrupted");
+    if (int signo = stop_signal()) throw pc::RunStopped(signo == SIGINT ? "interrupted" : "terminated");
   }
 
   void on_samples(const std::int16_t* stereo, std::size_t frames, std::uint32_t rate_hz) override {

@@ -17,6 +17,11 @@ extern "C" void note_stop_signal(int signo) {
 void install_stop_signals() {
   std::signal(SIGINT, note_stop_signal);
   std::signal(SIGTERM, note_stop_signal);
+  std::signal(SIGHUP, note_stop_signal);  // the terminal closed: as SIGTERM
+  // An output whose reader went away (a pipe into an encoder that quit)
+  // fails its write with EPIPE, which ends the run with a message, instead
+  // of killing the process. Started programs get the default back.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 int stop_signal() { return g_signal; }

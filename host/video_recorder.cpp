@@ -25,9 +25,5 @@ void VideoRecorder::on_frame(const pc::FrameImage& frame) {
   shown_converted_ = false;
 }
 
-void VideoRecorder::finish(pc::Picos end) {
-  emit_until(end);
-  writer_.close();
-}
 
 }  // namespace host

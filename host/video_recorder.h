@@ -20,7 +20,14 @@ class VideoRecorder {
   explicit VideoRecorder(const std::filesystem::path& path);
   void on_frame(const pc::FrameImage& frame);
   // Writes the output frames before `end` and closes the file.
-  void finish(pc::Picos end);
+  void finish(pc::Picos end) {
+    complete(end);
+    close();
+  }
+  // The two halves of finish(): every output frame before `end`, then the
+  // file closed (which waits for a pipe's reader to take it all).
+  void complete(pc::Picos end) { emit_until(end); }
+  void close() { writer_.close(); }
   std::uint64_t frames_written() const { return writer_.frames_written(); }
 
  private:

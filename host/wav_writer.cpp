@@ -23,8 +23,11 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 WavWriter::WavWriter(const std::filesystem::path& path, std::uint32_t rate_hz, int channels)
     : file_(path), rate_(rate_hz), channels_(channels) {
   std::uint8_t h[44] = {};
+  // Into a pipe the sizes can never be patched: they say "as long as the
+  // stream goes", at their maximum, as streaming writers do.
+  const std::uint32_t data_size = file_.seekable() ? 0 : 0xFFFFFFFFu;
   std::memcpy(h, "RIFF", 4);
-  put32(h + 4, 36);
+  put32(h + 4, file_.seekable() ? 36 : 0xFFFFFFFFu);
   std::memcpy(h + 8, "WAVEfmt ", 8);
   put32(h + 16, 16);
   put16(h + 20, 1);  // PCM
@@ -34,13 +37,13 @@ WavWriter::WavWriter(const std::filesystem::path& path, std::uint32_t rate_hz, i
   put16(h + 32, static_cast<std::uint16_t>(2 * channels));
   put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
-  put32(h + 40, 0);
+  put32(h + 40, data_size);
   file_.write(h, sizeof h);
 }
 
 void WavWriter::write(const std::int16_t* samples, std::size_t frames) {
   std::size_t count = frames * static_cast<std::size_t>(channels_);
-  if ((frames_ + frames) * 2 * channels_ > kMaxDataBytes)
+  if (file_.seekable() && (frames_ + frames) * 2 * channels_ > kMaxDataBytes)
     throw HostError("cannot write '" + file_.path().string() + "': a WAV file holds at most 4 GB");
   std::vector<std::uint8_t> bytes(count * 2);  // little-endian whatever the host
   for (std::size_t i = 0; i < count; ++i) put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[i]));
@@ -50,6 +53,11 @@ void WavWriter::write(const std::int16_t* samples, std::size_t frames) {
 }
 
 void WavWriter::patch_sizes() {
+  frames_at_patch_ = frames_;
+  if (!file_.seekable()) {
+    file_.flush();  // the reader gets the sound as it comes
+    return;
+  }
   std::uint32_t data_bytes = static_cast<std::uint32_t>(frames_ * 2 * channels_);
   std::uint8_t riff[4], data[4];
   put32(riff, 36 + data_bytes);
@@ -57,7 +65,6 @@ void WavWriter::patch_sizes() {
   file_.write_at(4, riff, 4);
   file_.write_at(40, data, 4);
   file_.flush();
-  frames_at_patch_ = frames_;
 }
 
 void WavWriter::close() {

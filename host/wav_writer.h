@@ -10,7 +10,8 @@ namespace host {
 // A 16-bit PCM WAV file. The sizes in the header are patched whenever about
 // a second of sound has been added and again on close, so a file cut short
 // by an early stop is valid and one cut by a crash is valid up to its last
-// patch.
+// patch. Into a pipe (or any output that cannot seek) the header says the
+// sizes are unknown, at their maximum, and is never rewritten.
 class WavWriter {
  public:
   WavWriter(const std::filesystem::path& path, std::uint32_t rate_hz, int channels);

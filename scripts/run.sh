@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds, and runs showone: in a window when a display
-# is there, otherwise headless into files whose paths it prints.
+# is there, otherwise headless into out/showone.mp4 (video and sound, encoded
+# by ffmpeg while the show runs) and out/showone.trace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,18 +10,36 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/bin/showone --data build/data "$@"
 fi
 mkdir -p out
-outputs=(--audio out/showone.wav --trace out/showone.trace)
-written="out/showone.wav, out/showone.trace"
-# The raw video takes about 27 MB per second of show (about 4 GB in all);
-# without that much room, write a still of every 60th frame instead.
-free_kb=$(df -Pk out | awk 'NR == 2 { print $4 }')
-if [ "${free_kb:-0}" -gt $((6 * 1024 * 1024)) ]; then
-  outputs+=(--video out/showone.y4m)
-  written="out/showone.y4m, $written"
-else
-  mkdir -p out/stills
-  outputs+=(--canvas out/stills --every 60)
-  written="out/stills/ (every 60th frame; not enough disk for the video), $written"
+pipes=$(mktemp -d)
+trap 'rm -rf "$pipes"' EXIT
+mkfifo "$pipes/video.y4m" "$pipes/audio.wav"
+# The raw video would take about 4 GB; ffmpeg reads it and the sound through
+# the two named pipes and encodes them as they come (see the README).
+ffmpeg -loglevel error -nostdin -y \
+  -nofind_stream_info -thread_queue_size 64 -f yuv4mpegpipe -i "$pipes/video.y4m" \
+  -nofind_stream_info -thread_queue_size 4096 -f wav -i "$pipes/audio.wav" \
+  -r 60 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 192k -movflags +faststart \
+  out/showone.mp4 &
+encoder=$!
+status=0
+build/bin/showone --headless --data build/data --video "$pipes/video.y4m" --audio "$pipes/audio.wav" \
+  --trace out/showone.trace "$@" || status=$?
+# A failed run (not one stopped by a signal, whose files are complete) ends
+# the encoder too. A run that ended before it opened the pipes leaves ffmpeg
+# waiting for them: open each once (for at most a second) so that it sees
+# their end.
+case "$status" in
+  0 | 129 | 130 | 143) ;;
+  *) kill "$encoder" 2>/dev/null || true ;;
+esac
+for pipe in "$pipes/video.y4m" "$pipes/audio.wav"; do
+  timeout 1 sh -c ': > "$1"' sh "$pipe" 2>/dev/null || true
+done
+encoded=0
+wait "$encoder" || encoded=$?
+if [ "$encoded" -ne 0 ] && [ "$status" -eq 0 ]; then
+  echo "ffmpeg could not encode out/showone.mp4 (exit status $encoded)" >&2
+  status=1
 fi
-build/bin/showone --headless --data build/data "${outputs[@]}" "$@"
-echo "wrote $written"
+[ "$status" -ne 0 ] || echo "wrote out/showone.mp4, out/showone.trace"
+exit "$status"

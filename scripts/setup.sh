@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev zlib1g-dev
   xvfb xauth x11-apps
+  ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

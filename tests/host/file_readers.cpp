@@ -79,9 +79,10 @@ std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 std::uint32_t be32(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 }  // namespace
 
-Wav read_wav(const std::filesystem::path& path) {
+Wav read_wav(const std::filesystem::path& path) { return decode_wav(read_file(path)); }
+
+Wav decode_wav(const std::vector<std::uint8_t>& b) {
   Wav w;
-  std::vector<std::uint8_t> b = read_file(path);
   if (b.size() < 12 || std::memcmp(&b[0], "RIFF", 4) || std::memcmp(&b[8], "WAVE", 4)) {
     w.error = "not RIFF WAVE";
     return w;

@@ -27,6 +27,7 @@ struct Wav {
   std::string error;
 };
 Wav read_wav(const std::filesystem::path& path);
+Wav decode_wav(const std::vector<std::uint8_t>& bytes);
 
 struct Png {
   int width = 0, height = 0;

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include "file_readers.h"
 #include "host/crc32.h"
@@ -351,9 +356,9 @@ void interrupted_program(pc::Pc& pc) {
   host_test::dos_exit(pc, 0);
 }
 
-TEST(HostRun, CtrlCOrSigtermStopsAtTheNextFrameWithCompleteFiles) {
-  for (int signo : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signo == SIGINT ? "SIGINT" : "SIGTERM");
+TEST(HostRun, CtrlCSigtermOrSighupStopsAtTheNextFrameWithCompleteFiles) {
+  for (int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signo));
     TempDir dir("signal");
     install_stop_signals();
     g_signal = signo;
@@ -364,6 +369,7 @@ TEST(HostRun, CtrlCOrSigtermStopsAtTheNextFrameWithCompleteFiles) {
     clear_stop_signal();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
     EXPECT_EQ(r.exit_code, 128 + signo);
     host_test::expect_complete_outputs_of_a_stopped_run(dir.path());
     // The frame that was on the screen when the run stopped is in the trace
@@ -375,6 +381,149 @@ TEST(HostRun, CtrlCOrSigtermStopsAtTheNextFrameWithCompleteFiles) {
     const std::uint64_t period = frames[1].micros - frames[0].micros;
     EXPECT_LT(stream_time(video.frames.size() - 1, 60), (frames.back().micros + period) * pc::kPicosPerMicro);
   }
+}
+
+// A pipe whose reading end a thread drains into `bytes` until the writers
+// are gone; `path` names the writing end as a file the host can open.
+class DrainedPipe {
+ public:
+  DrainedPipe() {
+    EXPECT_EQ(pipe(fds_), 0);
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      for (ssize_t n; (n = read(fds_[0], buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    });
+  }
+  ~DrainedPipe() { finish(); }
+  std::string path() const { return "/dev/fd/" + std::to_string(fds_[1]); }
+  // Closes the writing end and waits for everything written.
+  void finish() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+    if (reader_.joinable()) reader_.join();
+    if (fds_[0] >= 0) close(fds_[0]);
+    fds_[0] = -1;
+  }
+  std::vector<std::uint8_t> bytes;
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::thread reader_;
+};
+
+std::uint32_t le32_at(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+TEST(HostRun, OutputsIntoPipesHoldTheSameStreamsAsFiles) {
+  install_stop_signals();
+  TempDir dir("pipes");
+  DrainedPipe audio, video;
+  g_frames = 90;  // more than a second: the WAV writer would patch its header
+  RunOutcome streamed = host_test::run_host(
+      moving_program, {"--headless", "--data", dir.path().string(), "--audio", audio.path(), "--video", video.path()});
+  audio.finish();
+  video.finish();
+  RunOutcome filed = host_test::run_host(moving_program, {"--headless", "--data", dir.path().string(), "--audio",
+                                                          (dir / "a.wav").string(), "--video", (dir / "v.y4m").string()});
+  std::signal(SIGPIPE, SIG_DFL);
+  EXPECT_EQ(streamed.exit_code, 0) << streamed.errors;
+  EXPECT_EQ(streamed.errors, "");
+  ASSERT_EQ(filed.exit_code, 0) << filed.errors;
+
+  EXPECT_EQ(video.bytes, host_test::read_file(dir / "v.y4m"));
+  // The WAV stream: the file's bytes but for the two sizes, which say
+  // "unknown" at their maximum since they can never be patched.
+  std::vector<std::uint8_t> file = host_test::read_file(dir / "a.wav");
+  ASSERT_EQ(audio.bytes.size(), file.size());
+  ASSERT_GT(file.size(), 44u + 44'100 * 4);
+  EXPECT_EQ(le32_at(audio.bytes, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(le32_at(audio.bytes, 40), 0xFFFFFFFFu);
+  std::memcpy(&audio.bytes[4], &file[4], 4);
+  std::memcpy(&audio.bytes[40], &file[40], 4);
+  EXPECT_EQ(audio.bytes, file);
+  EXPECT_EQ(host_test::decode_wav(file).error, "");
+}
+
+TEST(HostRun, AClosedPipeEndsTheRunWithOneLineAndExitCode1) {
+  install_stop_signals();
+  TempDir dir("closed_pipe");
+  g_frames = 200;
+  for (const char* option : {"--video", "--audio", "--trace"}) {
+    SCOPED_TRACE(option);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // the reader is gone before anything is written
+    const std::string path = "/dev/fd/" + std::to_string(fds[1]);
+    RunOutcome r = host_test::run_host(moving_program, {"--headless", "--data", dir.path().string(), option, path});
+    close(fds[1]);
+    EXPECT_EQ(r.exit_code, kExitHostError);
+    EXPECT_EQ(r.errors, "host_test: cannot write '" + path + "': Broken pipe\n");
+  }
+  std::signal(SIGPIPE, SIG_DFL);
+}
+
+// Reads from `fd` until `want` bytes have come, the writers are gone, or the
+// deadline has passed; false only for the deadline.
+bool read_before(int fd, std::size_t want, std::chrono::steady_clock::time_point deadline,
+                 std::vector<std::uint8_t>& into) {
+  while (into.size() < want) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    std::uint8_t buffer[65536];
+    ssize_t n = read(fd, buffer, std::min(sizeof buffer, want - into.size()));
+    if (n <= 0) return true;
+    into.insert(into.end(), buffer, buffer + n);
+  }
+  return true;
+}
+
+// An encoder fed through two pipes reads them in its own order: the video's
+// stream header, then a good stretch of the sound before any picture, then
+// both. The run (in a child process, so that a stall cannot hang the test)
+// must not wait on the video while the reader waits on the sound.
+TEST(HostRun, AReaderOfTwoPipesTakesThemInItsOwnOrder) {
+  TempDir dir("pipe_order");
+  int video[2], audio[2];
+  ASSERT_EQ(pipe(video), 0);
+  ASSERT_EQ(pipe(audio), 0);
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(video[0]);
+    close(audio[0]);
+    install_stop_signals();
+    g_frames = 140;  // two seconds of show, about 350 KB of sound
+    _exit(run_program("host_test", moving_program,
+                      {"--headless", "--data", dir.path().string(), "--video", "/dev/fd/" + std::to_string(video[1]),
+                       "--audio", "/dev/fd/" + std::to_string(audio[1])}));
+  }
+  close(video[1]);
+  close(audio[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const std::size_t kStreamHeader = 63;  // "YUV4MPEG2 W640 H480 ...\n"
+  std::vector<std::uint8_t> video_bytes, audio_bytes;
+  bool in_time = read_before(video[0], kStreamHeader, deadline, video_bytes) &&
+                 read_before(audio[0], 256 * 1024, deadline, audio_bytes);
+  if (in_time) {
+    std::thread sound([&] { read_before(audio[0], SIZE_MAX, deadline, audio_bytes); });
+    in_time = read_before(video[0], SIZE_MAX, deadline, video_bytes);
+    sound.join();
+  }
+  if (!in_time) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(video[0]);
+  close(audio[0]);
+  ASSERT_TRUE(in_time) << "the run stalled with " << video_bytes.size() << " bytes of video and "
+                       << audio_bytes.size() << " of sound read";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(std::string(video_bytes.begin(), video_bytes.begin() + 10), "YUV4MPEG2 ");
+  EXPECT_GT(audio_bytes.size(), 256u * 1024);
+  EXPECT_EQ((video_bytes.size() - kStreamHeader) % (640 * 480 * 3 / 2 + 6), 0u);
 }
 
 }  // namespace
