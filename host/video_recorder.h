@@ -36,7 +36,10 @@ class VideoRecorder {
   Y4mWriter writer_;
   pc::FrameImage shown_;          // what the screen shows now
   bool shown_converted_ = false;  // writer_ holds shown_ already
-  Canvas canvas_;
 };
+
+// Whether two frames show the same canvas: the same size, border and pixels
+// (their numbers and times aside).
+bool same_picture(const pc::FrameImage& a, const pc::FrameImage& b);
 
 }  // namespace host

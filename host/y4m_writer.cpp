@@ -26,25 +26,41 @@ Y4mWriter::Y4mWriter(const std::filesystem::path& path) : file_(path), yuv_(kW *
   file_.write(kHeader, sizeof kHeader - 1);
 }
 
-void Y4mWriter::write_frame(const Canvas& canvas) {
-  const std::uint8_t* rgb = canvas.rgb.data();
-  std::uint8_t* y_plane = yuv_.data();
-  std::uint8_t* cb_plane = y_plane + kW * kH;
-  std::uint8_t* cr_plane = cb_plane + kW * kH / 4;
-  for (int i = 0; i < kW * kH; ++i) y_plane[i] = luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+// The conversion of a whole canvas: the same integer equations as luma(),
+// chroma_blue() and chroma_red(), whose results never leave 16..240 for
+// bytes in, so no clamping; straight loops over the pixels that the
+// compiler turns into vector code.
+void rgb_to_yuv420(const std::uint8_t* rgb, std::uint8_t* y_plane, std::uint8_t* cb_plane, std::uint8_t* cr_plane) {
+  for (int i = 0; i < kW * kH; ++i) {
+    const int r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+    y_plane[i] = static_cast<std::uint8_t>((66 * r + 129 * g + 25 * b + 128 + (16 << 8)) >> 8);
+  }
   for (int y = 0; y < kH / 2; ++y) {
     const std::uint8_t* top = rgb + (2 * y) * kW * 3;
     const std::uint8_t* bottom = top + kW * 3;
+    std::uint8_t* cb = cb_plane + y * (kW / 2);
+    std::uint8_t* cr = cr_plane + y * (kW / 2);
     for (int x = 0; x < kW / 2; ++x) {
-      const std::uint8_t* a = top + 6 * x;
-      const std::uint8_t* c = bottom + 6 * x;
-      int r4 = a[0] + a[3] + c[0] + c[3];
-      int g4 = a[1] + a[4] + c[1] + c[4];
-      int b4 = a[2] + a[5] + c[2] + c[5];
-      cb_plane[y * (kW / 2) + x] = chroma_blue(r4, g4, b4);
-      cr_plane[y * (kW / 2) + x] = chroma_red(r4, g4, b4);
+      const int r4 = top[6 * x] + top[6 * x + 3] + bottom[6 * x] + bottom[6 * x + 3];
+      const int g4 = top[6 * x + 1] + top[6 * x + 4] + bottom[6 * x + 1] + bottom[6 * x + 4];
+      const int b4 = top[6 * x + 2] + top[6 * x + 5] + bottom[6 * x + 2] + bottom[6 * x + 5];
+      cb[x] = static_cast<std::uint8_t>(128 + ((-38 * r4 - 74 * g4 + 112 * b4 + 512) >> 10));
+      cr[x] = static_cast<std::uint8_t>(128 + ((112 * r4 - 94 * g4 - 18 * b4 + 512) >> 10));
     }
   }
+}
+
+void Y4mWriter::write_frame(const Canvas& canvas) {
+  std::uint8_t* y_plane = yuv_.data();
+  std::uint8_t* cb_plane = y_plane + kW * kH;
+  rgb_to_yuv420(canvas.rgb.data(), y_plane, cb_plane, cb_plane + kW * kH / 4);
+  repeat_frame();
+}
+
+void Y4mWriter::write_frame(const pc::FrameImage& frame) {
+  std::uint8_t* y_plane = yuv_.data();
+  std::uint8_t* cb_plane = y_plane + kW * kH;
+  frame_to_yuv_.convert(frame, y_plane, cb_plane, cb_plane + kW * kH / 4);
   repeat_frame();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/canvas.h"
+#include "host/frame_yuv.h"
 #include "host/output_file.h"
 
 namespace host {
@@ -16,6 +17,9 @@ class Y4mWriter {
  public:
   explicit Y4mWriter(const std::filesystem::path& path);
   void write_frame(const Canvas& canvas);
+  // The canvas of a displayed frame, converted without drawing the canvas
+  // (the same bytes).
+  void write_frame(const pc::FrameImage& frame);
   // Writes the last converted frame again (no conversion).
   void repeat_frame();
   void close() { file_.close(); }
@@ -24,11 +28,14 @@ class Y4mWriter {
  private:
   OutputFile file_;
   std::vector<std::uint8_t> yuv_;
+  FrameToYuv frame_to_yuv_;
   std::uint64_t frames_ = 0;
 };
 
 // RGB to BT.601 limited-range Y'CbCr in integers (the chroma functions take
 // the sums of four pixels' components).
+// A 640x480 RGB canvas to the planes of a 4:2:0 frame, by those equations.
+void rgb_to_yuv420(const std::uint8_t* rgb, std::uint8_t* y_plane, std::uint8_t* cb_plane, std::uint8_t* cr_plane);
 std::uint8_t luma(int r, int g, int b);
 std::uint8_t chroma_blue(int r4, int g4, int b4);
 std::uint8_t chroma_red(int r4, int g4, int b4);
