@@ -7,7 +7,10 @@ camera passes and a few halls are opened, the rest of the walled interior
 (cells 2..61 x 2..61) becomes a fixed-seed random maze joined to the walk by
 side openings, and a sealed region right of vertical line 47 takes up the
 slack so that the maps hold exactly the wall counts the renderer was tuned
-for. Generated once and kept; run again only to re-check the output.
+for. Wherever the heading changes the camera keeps a quarter of a cell from
+every wall (checked here); the path's far right turns in a doorway and its
+far bottom is passed sideways, heading kept. Generated once and kept; run
+again only to re-check the output.
 """
 import math
 import pathlib
@@ -71,6 +74,21 @@ class Path:
             self.records.append((p, y, h) if along_x else (x, p, h))
         self.fx, self.fy = map(float, self.last[:2])
 
+    def slide(self, side_steps, along=16):
+        # Walks `along` units a record along the current axis heading while
+        # the camera drifts sideways by the given steps, its heading kept: a
+        # way to pass close by a wall without turning near it.
+        x, y, h = self.last
+        assert h % 384 == 0, h
+        forward = 1 if h in (0, 384) else -1
+        for side in side_steps:
+            if h in (0, 768):
+                x, y = x + forward * along, y + side
+            else:
+                x, y = x + side, y + forward * along
+            self.records.append((x, y, h))
+        self.fx, self.fy = float(x), float(y)
+
     def arc(self, sign, n=24, speed=16.0):
         # Walking turn: the heading moves 16 a record while the camera walks.
         x, y, h = self.last
@@ -121,7 +139,7 @@ def build_path():
     p.turn_by(384)              # +y
     leg(1760)
     p.turn_by(-384)             # +x
-    leg(2815, -4)               # up to the wall at line 44
+    leg(2815, -4)               # into the doorway of line 44
     p.stand(10)
     p.turn_by(768)              # about face: -x
     leg(2272)
@@ -131,11 +149,15 @@ def build_path():
     p.turn_by(768 - p.last[2])
     leg(1888)
     p.turn_by(-384)             # +y
-    leg(3963, -3)               # up to the wall at line 62
-    p.turn_by(768)              # about face: -y
-    leg(3680)
+    leg(3936, -2)               # down to the middle of the maze's last row
+    p.turn_by(384)              # -x along the last row, a door at its end behind
+    # sliding out to 5 units from the border wall at line 62 and back, the
+    # heading kept, so the camera never turns near the wall
+    p.slide([3, 4, 5, 5, 5, 5, -5, -5, -5, -5, -4, -3])
+    p.turn_by(384)              # -y
+    leg(3680, 1)
     p.turn_by(-384)             # -x
-    leg(1120)
+    leg(1120, 2)
     p.turn_by(384)              # -y
     leg(3296)
     p.turn_by(-384)             # -x
@@ -162,6 +184,33 @@ def path_properties(records):
         else:
             assert 14.75 <= d <= 17.25, (a, b, d)
     return stays
+
+
+TURN_CLEARANCE = 16   # a quarter of a cell
+
+
+def wall_distance(m, x, y):
+    # Distance from (x, y) to the nearest wall face (a segment on a grid line).
+    best = float("inf")
+    cx, cy = x // 64, y // 64
+    for a in range(max(0, cy - 2), min(64, cy + 3)):
+        for b in range(max(0, cx - 2), min(64, cx + 3)):
+            if m.vx[a][b]:   # vertical line b within cell row a
+                best = min(best, math.hypot(64 * b - x, max(64 * a - y, 0, y - 64 * a - 64)))
+    for a in range(max(0, cy - 2), min(64, cy + 3)):
+        for b in range(max(0, cx - 2), min(64, cx + 3)):
+            if m.hy[a][b]:   # horizontal line a within cell column b
+                best = min(best, math.hypot(64 * a - y, max(64 * b - x, 0, x - 64 * b - 64)))
+    return best
+
+
+def check_turn_clearance(m, records):
+    # Wherever the heading changes, both records keep a quarter of a cell
+    # from every wall.
+    for a, b in zip(records, records[1:]):
+        if a[2] != b[2]:
+            for x, y, _ in (a, b):
+                assert wall_distance(m, x, y) >= TURN_CLEARANCE, (a, b, wall_distance(m, x, y))
 
 
 def make_path():
@@ -361,8 +410,11 @@ def make_maze(records):
     fill_random_maze(m, walk_cells, rng)
     for r in range(64):
         m.vx[r][HIDDEN_FROM] = 1
-    # wooden doors at the three walls the camera walks up to
-    m.vx[1760 // 64][44] = 3
+    # The far right of the walk turns in a doorway of line 44, with a
+    # wooden door in the next line ahead; wooden doors also close the
+    # corridor that meets the last row and the corridor that ends at line 2.
+    m.vx[1760 // 64][44] = 0
+    m.vx[1760 // 64][45] = 3
     m.hy[62][1888 // 64] = 3
     m.vx[3296 // 64][2] = 3
     add_pillars(m, records, walk_cells)
@@ -427,6 +479,7 @@ def main():
     ys = [r[1] for r in records]
     print("records", len(records), "stays", stays, "x", min(xs), max(xs), "y", min(ys), max(ys))
     m = make_maze(records)
+    check_turn_clearance(m, records)
     vx = [m.vx[r][L] for r in range(64) for L in range(64)] + [0] * 128
     hy = [m.hy[L][k] for L in range(64) for k in range(64)] + [0] * 128
     flat = [v for rec in records for v in rec]

@@ -149,4 +149,43 @@ TEST(MazeTables, CameraPathMovesInSteadySteps) {
   EXPECT_EQ(max_y, 3963);
 }
 
+// Distance from (x, y) to the nearest wall face: faces are segments on the
+// grid lines, a cell (64 units) long.
+double wall_distance(double x, double y) {
+  double best = 1e9;
+  const int cx = static_cast<int>(x) / 64, cy = static_cast<int>(y) / 64;
+  for (int a = std::max(0, cy - 2); a <= std::min(63, cy + 2); ++a)
+    for (int b = std::max(0, cx - 2); b <= std::min(63, cx + 2); ++b) {
+      const std::size_t i = static_cast<std::size_t>(64 * a + b);
+      if (wall_map_x[i]) best = std::min(best, std::hypot(64 * b - x, std::max({64 * a - y, 0.0, y - 64 * a - 64})));
+      if (wall_map_y[i]) best = std::min(best, std::hypot(64 * a - y, std::max({64 * b - x, 0.0, x - 64 * b - 64})));
+    }
+  return best;
+}
+
+TEST(MazeTables, WallDistanceOfNamedPoints) {
+  // The start stands on a crossing inside its hall; the border wall at line 2
+  // (x = 128) and at line 62 (y = 3968) are walls wherever one stands beside them.
+  EXPECT_GE(wall_distance(320, 320), 16.0);
+  EXPECT_DOUBLE_EQ(wall_distance(130, 1000), 2.0);
+  EXPECT_DOUBLE_EQ(wall_distance(2000, 3963), 5.0);
+}
+
+// While the camera turns, on the spot or walking, it keeps a quarter of a cell
+// from every wall, so no turn shows a wall at arm's length filling the screen.
+TEST(MazeTables, CameraKeepsAQuarterCellFromEveryWallWhileItTurns) {
+  double nearest = 1e9;
+  for (std::size_t n = 1; n < kCameraPathRecords; ++n) {
+    const CameraRecord a = camera_record(n - 1), b = camera_record(n);
+    if (a.heading == b.heading) continue;
+    for (const std::size_t k : {n - 1, n}) {
+      const CameraRecord r = camera_record(k);
+      const double d = wall_distance(r.x, r.y);
+      nearest = std::min(nearest, d);
+      EXPECT_GE(d, 16.0) << "record " << k << " at " << r.x << "," << r.y;
+    }
+  }
+  RecordProperty("nearest_wall_while_turning", std::to_string(nearest));
+}
+
 }  // namespace
