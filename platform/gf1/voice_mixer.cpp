@@ -14,7 +14,13 @@ namespace pc::gf1 {
 namespace {
 
 #if defined(GF1_AVX2_KERNEL)
-bool avx2_kernel_on = __builtin_cpu_supports("avx2");
+// Whether the processor and the system run AVX2 (the features are read
+// first: this may run before the runtime's own start-up code has done so).
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+bool avx2_kernel_on = cpu_has_avx2();
 #endif
 
 constexpr std::uint64_t kNoBoundary = ~std::uint64_t{0};
@@ -50,13 +56,16 @@ inline std::int64_t sample16(const std::int8_t* m, std::uint32_t p) {
 
 #if defined(GF1_AVX2_KERNEL)
 // Eight frames at a time of an 8-bit voice, exactly as the scalar loop below
-// computes them: one gathered four-byte read gives each frame's two
-// neighbouring samples, the interpolation runs in 32 bits (it stays below
-// 2^17), and each frame's value goes to both of its 64-bit accumulators
-// through one signed 32 x 32 -> 64 multiply by (left gain, right gain).
-// Handles the whole groups of eight among the n frames and returns how many
-// frames it did.
-template <bool kDown>
+// computes them: a four-byte read for each frame gives its two neighbouring
+// samples, the interpolation runs in 32 bits (it stays below 2^17), and each
+// frame's value goes to both of its 64-bit accumulators through one signed
+// 32 x 32 -> 64 multiply by (left gain, right gain). At up to two samples a
+// frame (kWindow) the eight frames read within 16 bytes, which one load and a
+// byte shuffle serve; faster voices gather. Handles the whole groups of eight
+// among the n frames and returns how many frames it did.
+inline constexpr std::uint32_t kWindowMaxIncrement = 1024;  // 7 steps + a fraction stay within 15 bytes
+
+template <bool kDown, bool kWindow>
 __attribute__((target("avx2"))) std::size_t emit8_avx2(const std::int8_t* m, std::uint32_t p, std::uint32_t inc,
                                                         std::int64_t gl, std::int64_t gr, std::int64_t* acc,
                                                         std::size_t n) {
@@ -67,15 +76,31 @@ __attribute__((target("avx2"))) std::size_t emit8_avx2(const std::int8_t* m, std
   __m256i pos = kDown ? _mm256_sub_epi32(start, lanes) : _mm256_add_epi32(start, lanes);
   const __m256i step = _mm256_set1_epi32(static_cast<int>(8 * inc));
   const __m256i fraction_mask = _mm256_set1_epi32(static_cast<int>(kFractionMask));
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i upper_bytes_zero = _mm256_set1_epi32(static_cast<int>(0x80800000u));
   const __m256i gains = _mm256_setr_epi64x(gl, gr, gl, gr);
   // Frame k's value into the low halves of the 64-bit lanes for (left, right)
   // of frames k and k + 1.
   const __m256i pick[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
                            _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
+  std::uint32_t lowest = kDown ? p - 7 * inc : p;  // the group's lowest position
   for (std::size_t g = 0; g < groups; ++g) {
     const __m256i index = _mm256_srli_epi32(pos, kFractionBits);
     const __m256i f = _mm256_and_si256(pos, fraction_mask);
-    const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(m), index, 1);
+    __m256i bytes;
+    if constexpr (kWindow) {
+      // Sixteen bytes from the lowest sample on, in both halves; each frame
+      // picks its two bytes into the low half of its lane.
+      const std::uint32_t first = lowest >> kFractionBits;
+      const __m256i window = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + first)));
+      const __m256i at = _mm256_sub_epi32(index, _mm256_set1_epi32(static_cast<int>(first)));
+      const __m256i picks =
+          _mm256_or_si256(_mm256_or_si256(at, _mm256_slli_epi32(_mm256_add_epi32(at, one), 8)), upper_bytes_zero);
+      bytes = _mm256_shuffle_epi8(window, picks);
+      lowest = kDown ? lowest - 8 * inc : lowest + 8 * inc;
+    } else {
+      bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(m), index, 1);
+    }
     const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 24), 24);
     const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 24);
     const __m256i sample = _mm256_add_epi32(_mm256_slli_epi32(a, 9), _mm256_mullo_epi32(_mm256_sub_epi32(b, a), f));
@@ -96,7 +121,8 @@ void emit(const std::int8_t* m, std::uint32_t p, std::uint32_t inc, std::int64_t
 #if defined(GF1_AVX2_KERNEL)
   if constexpr (!kWide) {
     if (avx2_kernel_on) {
-      const std::size_t done = emit8_avx2<kDown>(m, p, inc, gl, gr, acc, n);
+      const std::size_t done = inc <= kWindowMaxIncrement ? emit8_avx2<kDown, true>(m, p, inc, gl, gr, acc, n)
+                                                          : emit8_avx2<kDown, false>(m, p, inc, gl, gr, acc, n);
       const auto moved = static_cast<std::uint32_t>(done * inc);
       p = kDown ? p - moved : p + moved;
       acc += 2 * done;
@@ -209,7 +235,7 @@ void emit_run(const std::int8_t* m, const Voice& v, std::int64_t* acc, std::size
 
 bool VoiceMixer::avx2_supported() {
 #if defined(GF1_AVX2_KERNEL)
-  return __builtin_cpu_supports("avx2");
+  return cpu_has_avx2();
 #else
   return false;
 #endif
