@@ -81,8 +81,11 @@ __attribute__((target("avx2"))) std::size_t emit8_avx2(const std::int8_t* m, std
   const __m256i gains = _mm256_setr_epi64x(gl, gr, gl, gr);
   // Frame k's value into the low halves of the 64-bit lanes for (left, right)
   // of frames k and k + 1.
-  const __m256i pick[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
-                           _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
+  const __m256i pick0 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+  const __m256i pick1 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+  const __m256i pick2 = _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5);
+  const __m256i pick3 = _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7);
+
   std::uint32_t lowest = kDown ? p - 7 * inc : p;  // the group's lowest position
   for (std::size_t g = 0; g < groups; ++g) {
     const __m256i index = _mm256_srli_epi32(pos, kFractionBits);
@@ -105,10 +108,14 @@ __attribute__((target("avx2"))) std::size_t emit8_avx2(const std::int8_t* m, std
     const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 24);
     const __m256i sample = _mm256_add_epi32(_mm256_slli_epi32(a, 9), _mm256_mullo_epi32(_mm256_sub_epi32(b, a), f));
     __m256i* out = reinterpret_cast<__m256i*>(acc + 16 * g);
-    for (int k = 0; k < 4; ++k) {
-      const __m256i both = _mm256_mul_epi32(_mm256_permutevar8x32_epi32(sample, pick[k]), gains);
-      _mm256_storeu_si256(out + k, _mm256_add_epi64(_mm256_loadu_si256(out + k), both));
-    }
+    const __m256i frames01 = _mm256_mul_epi32(_mm256_permutevar8x32_epi32(sample, pick0), gains);
+    const __m256i frames23 = _mm256_mul_epi32(_mm256_permutevar8x32_epi32(sample, pick1), gains);
+    const __m256i frames45 = _mm256_mul_epi32(_mm256_permutevar8x32_epi32(sample, pick2), gains);
+    const __m256i frames67 = _mm256_mul_epi32(_mm256_permutevar8x32_epi32(sample, pick3), gains);
+    _mm256_storeu_si256(out + 0, _mm256_add_epi64(_mm256_loadu_si256(out + 0), frames01));
+    _mm256_storeu_si256(out + 1, _mm256_add_epi64(_mm256_loadu_si256(out + 1), frames23));
+    _mm256_storeu_si256(out + 2, _mm256_add_epi64(_mm256_loadu_si256(out + 2), frames45));
+    _mm256_storeu_si256(out + 3, _mm256_add_epi64(_mm256_loadu_si256(out + 3), frames67));
     pos = kDown ? _mm256_sub_epi32(pos, step) : _mm256_add_epi32(pos, step);
   }
   return 8 * groups;
