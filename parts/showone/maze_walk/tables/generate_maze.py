@@ -8,9 +8,9 @@ camera passes and a few halls are opened, the rest of the walled interior
 side openings, and a sealed region right of vertical line 47 takes up the
 slack so that the maps hold exactly the wall counts the renderer was tuned
 for. Wherever the heading changes the camera keeps a quarter of a cell from
-every wall (checked here); the path's far right turns in a doorway and its
-far bottom is passed sideways, heading kept. Generated once and kept; run
-again only to re-check the output.
+every wall (checked here): the path's far right turns in a doorway, its far
+bottom and far left are passed sliding sideways with the heading kept.
+Generated once and kept; run again only to re-check the output.
 """
 import math
 import pathlib
@@ -161,8 +161,11 @@ def build_path():
     p.turn_by(384)              # -y
     leg(3296)
     p.turn_by(-384)             # -x
-    leg(149, -3)                # up to the wall at line 2
-    p.turn_by(-768)             # about face: +x
+    leg(160, -2)                # to the middle of the maze's first column
+    p.turn_by(384)              # -y up the first column
+    # sliding out to 21 units from the border wall at line 2 and back
+    p.slide([-3, -4, -4, 0, 0, 0, 0, 0, 0, 4, 4, 3])
+    p.turn_by(384)              # +x
     leg(666)
     p.arc(-1, 120)              # once round the third hall's pillar, then on to -y
     p.turn_by(1152 - p.last[2])
