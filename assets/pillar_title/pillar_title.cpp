@@ -75,7 +75,7 @@ Rgb body_colour(int t) {
     const auto& [t1, c1] = kKeys[k];
     if (t > t1) continue;
     const auto& [t0, c0] = kKeys[k - 1];
-    const auto mix = [&](int a, int b) { return a + (b - a) * (t - t0) / (t1 - t0); };
+    const auto mix = [t, t0 = t0, t1 = t1](int a, int b) { return a + (b - a) * (t - t0) / (t1 - t0); };
     return {mix(c0.r, c1.r), mix(c0.g, c1.g), mix(c0.b, c1.b)};
   }
   return kKeys.back().second;

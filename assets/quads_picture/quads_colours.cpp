@@ -25,7 +25,7 @@ void ramp(QuadsColours& c, int first, int last, const std::array<std::pair<int, 
     while (k + 1 < N && i > keys[k].first) ++k;
     const auto& [i0, c0] = keys[k - 1];
     const auto& [i1, c1] = keys[k];
-    const auto mix = [&](int a, int b) {  // rounded to the nearest, halves away from a
+    const auto mix = [i, i0 = i0, i1 = i1](int a, int b) {  // rounded to the nearest, halves away from a
       const int num = (b - a) * (i - i0), den = i1 - i0;
       return a + (num >= 0 ? (2 * num + den) / (2 * den) : -((-2 * num + den) / (2 * den)));
     };

@@ -151,7 +151,7 @@ TEST_F(WindowTest, WithoutASoundDeviceTheWindowRunsSilently) {
 TEST(WindowFallback, AnUnreachableDisplayRunsHeadlessWithOneNotice) {
   int number = 4000;
   while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-  const std::string display = ":" + std::to_string(number);
+  const std::string display = std::string(":").append(std::to_string(number));
   host_test::ScopedEnv x11("DISPLAY", display.c_str());
   host_test::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   host_test::ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
