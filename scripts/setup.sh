@@ -3,7 +3,8 @@
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang
+  build-essential cmake pkg-config
+  clang libclang-rt-14-dev  # clang 14 and its sanitizer and libFuzzer run-time libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev zlib1g-dev
   xvfb xauth x11-apps
