@@ -2,6 +2,8 @@
 // from the first row tick (speed 6: ticks 0-5 are row 0, 6-11 row 1, ...).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "player/conversions.h"
 #include "tests/player/rig.h"
 
@@ -121,6 +123,25 @@ TEST(Effects, TickByTick) {
     std::vector<int> got;
     for (std::size_t i = static_cast<std::size_t>(c.from_tick); i < trace.size(); ++i) got.push_back(field_of(trace[i], c.field));
     EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+// H5F steps the position by 5 through both halves of the wave: up to 31 the
+// pitch swings one way, from 32 to 63 the other. Each position's swing is the
+// table value times the depth, over 32.
+TEST(Effects, VibratoSwingsOneWayUpToPosition31AndTheOtherFrom32) {
+  std::vector<Row> rows(8, Row{at(0).fx('H', 0x5F)});
+  rows[0] = {note(0, C4, 1).fx('H', 0x5F)};
+  std::vector<TickState> trace = trace_ticks(simple_module(rows), 0, 48);
+  struct Case {
+    int position, swing;
+  };
+  for (Case c : {Case{26, 66}, Case{31, 11}, Case{36, -45}, Case{61, -34}, Case{1, 11}}) {
+    SCOPED_TRACE(::testing::Message() << "position " << c.position);
+    auto at_position = std::find_if(trace.begin() + 1, trace.end(),
+                                    [&c](const TickState& s) { return s.vibrato_position == c.position; });
+    ASSERT_NE(at_position, trace.end());
+    EXPECT_EQ(at_position->frequency_control, ptf(1712 + c.swing));
   }
 }
 

@@ -84,6 +84,38 @@ TEST(Loader, PatternsLieBackToBackInTheirBlock) {
   EXPECT_EQ(block[599], 1);
 }
 
+// A pattern that ends exactly at the block's last byte is loaded and played
+// to its last row; one byte more and it is left empty.
+TEST(Loader, APatternEndingExactlyAtTheEndOfItsBlockIsLoaded) {
+  std::vector<Row> rows(64);
+  rows[63] = {note(0, C4, 1)};
+  const std::vector<std::uint8_t> packed = pack_rows(rows);
+  const std::uint32_t second = static_cast<std::uint32_t>(packed.size()) + 2;  // its length word
+  struct Case {
+    std::uint32_t over;  // bytes beyond the block
+    bool loaded;
+  };
+  for (Case c : {Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.over << " bytes over");
+    ModuleSpec desc = simple_module({});
+    const std::uint32_t first = player::layout::kPatternBytes - second + c.over;
+    desc.patterns = {PatternSpec{{}, std::vector<std::uint8_t>(first - 2, 0), {}}, PatternSpec{rows, {}, {}}};
+    desc.orders = {1, 0xFF, 0xFF};
+    Rig rig;
+    rig.load(desc);
+    EXPECT_EQ(rig.player.pattern_offset(1), first);
+    EXPECT_EQ(rig.player.pattern_offset(2), c.loaded ? player::layout::kPatternBytes : first);
+    if (c.loaded) {
+      const std::uint8_t* block = rig.machine.ram(rig.player.pattern_segment(), 0);
+      EXPECT_EQ(std::vector<std::uint8_t>(block + first, block + first + packed.size()), packed);
+    }
+    // Row 63's row tick is tick 378: its note plays only from a loaded pattern.
+    std::vector<TickState> ticks = trace_ticks(desc, 0, 379);
+    EXPECT_EQ(ticks[377].period, 0);
+    EXPECT_EQ(ticks[378].period, c.loaded ? 1712 : 0);
+  }
+}
+
 TEST(Loader, DosCallsInOrder) {
   ModuleSpec desc = simple_module({{note(0, C4, 1)}});
   InstrumentSpec no_data, zero_length;

@@ -65,6 +65,36 @@ TEST(Timer, NoInterruptWhileTheFlagIsClearOrBeforeTheEndOfInterrupt) {
   EXPECT_EQ(calls, 2 + 10);
 }
 
+TEST(Timer, OnlyMaskBit0HoldsTheTimerBackAndUnmaskingDeliversTheLatchedRequest) {
+  struct Case {
+    std::uint8_t mask;
+    bool holds;
+  };
+  for (Case c : {Case{0x01, true}, Case{0xFF, true}, Case{0x81, true}, Case{0x02, false}, Case{0xFE, false}}) {
+    SCOPED_TRACE(::testing::Message() << "mask " << int{c.mask});
+    Machine m;
+    int calls = 0;
+    m.set_vector(0x08, m.register_handler("test", [&](Regs&) {
+      ++calls;
+      m.out8(0x20, 0x20);
+    }));
+    program_divisor(m, 11927);
+    m.out8(0x21, c.mask);
+    EXPECT_EQ(m.in8(0x21), c.mask);
+    m.run_until(m.now() + kPicosPerSecond / 10);
+    if (!c.holds) {
+      EXPECT_EQ(calls, 10);
+      continue;
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(m.pic().requested(0)) << "the request waits behind the mask";
+    m.out8(0x21, static_cast<std::uint8_t>(c.mask & ~1u));
+    EXPECT_EQ(calls, 1) << "one latched request comes as the mask bit clears";
+    m.run_until(m.now() + kPicosPerSecond / 10);
+    EXPECT_EQ(calls, 11);
+  }
+}
+
 TEST(Interrupts, VectorsAreFarPointersInMemoryAndRestoreExactly) {
   Machine m;
   FarPtr original = m.vector(0x08);

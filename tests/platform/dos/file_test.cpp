@@ -91,6 +91,29 @@ TEST_F(Files, ReadsComeUpShortAtTheEnd) {
   EXPECT_EQ(read(h.ax(), 0, buffer, 0).ax(), 0);
 }
 
+TEST_F(Files, AReadLeavesThePositionWhereItStopped) {
+  struct Case {
+    std::uint32_t from;
+    std::uint16_t count;
+    std::uint16_t got;
+    std::uint32_t position;  // after the read
+  };
+  for (Case c : {Case{0, 4, 4, 4}, Case{7, 100, 3, 10}, Case{0, 0xFFFF, 10, 10}, Case{10, 5, 0, 10},
+                 Case{20, 5, 0, 20}, Case{3, 0, 0, 3}}) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.from << ", " << c.count << " bytes");
+    Regs h = open("ten.bin");
+    seek(h.ax(), 0, static_cast<std::int32_t>(c.from));
+    EXPECT_EQ(read(h.ax(), c.count, buffer, 0).ax(), c.got);
+    Regs here = seek(h.ax(), 1, 0);
+    EXPECT_EQ((std::uint32_t{here.dx()} << 16) | here.ax(), c.position);
+    if (c.position < 10) {  // the next read goes on from there
+      read(h.ax(), 1, buffer, 0);
+      EXPECT_EQ(bytes_at(buffer, 0, 1), std::string(1, static_cast<char>('0' + c.position)));
+    }
+    close(h.ax());
+  }
+}
+
 TEST_F(Files, ReadWrapsWithinTheSegment) {
   Regs h = open("ten.bin");
   read(h.ax(), 10, buffer, 0xFFFC);

@@ -77,6 +77,27 @@ TEST_P(ModeTimingTest, LinesRefreshRetraceBlankingAndVisibleArea) {
   EXPECT_EQ(pc.sink.last.number, first.number + 1);
 }
 
+// Bit 0 on the last displayed line and the one below it: clear while that
+// line is drawn, set from its horizontal display end, and set all through the
+// lines below the display (their horizontal display time included) until the
+// next frame's first line.
+TEST_P(ModeTimingTest, DisplayDisabledBitAtTheBottomOfTheDisplay) {
+  const ModeTiming& want = GetParam();
+  VgaMachine pc;
+  want.set(pc);
+  pc.next_frame();
+  const int last = want.visible_lines - 1;
+  while (pc.vga.current_line() != last) run_to_next_line(pc);
+  EXPECT_EQ(pc.m.in8(0x3DA) & 0x01, 0x00);
+  pc.m.wait_port(0x3DA, 0x01, 0x01);
+  EXPECT_EQ(pc.vga.current_line(), last) << "set at the horizontal display end of the last line";
+  run_to_next_line(pc);
+  ASSERT_EQ(pc.vga.current_line(), last + 1);
+  EXPECT_EQ(pc.m.in8(0x3DA) & 0x01, 0x01) << "set from the start of the first line below the display";
+  pc.m.wait_port(0x3DA, 0x01, 0x00);
+  EXPECT_EQ(pc.vga.current_line(), 0) << "clear again only on the next frame's first line";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModeTimingTest,
     ::testing::Values(

@@ -110,6 +110,8 @@ TEST_F(StarSpans, SpansByCase) {
       {"a single pixel", 107, 107, {{row50 + 1, 1}}, 7, 7},
       {"exactly two bytes: count 1, no middle byte", 106, 109, {{row50 + 1, 1}}, 6, 9},
       {"ends given right to left", 130, 110, {{row50 + 2, 5}}, 10, 30},
+      {"ending exactly at screen column 0: its one pixel", 20, 100, {{row50, 1}}, 0, 0},
+      {"starting exactly at screen column 319: its one pixel", 419, 800, {{row50 + 79, 1}}, 319, 319},
   };
   for (const Case& c : cases) {
     for (auto& p : vga->planes) p.fill(9);

@@ -48,6 +48,7 @@ TEST_F(QuadSpans, ClippingOrdersAndClipsEachRow) {
   const std::pair<Span, Span> cases[] = {
       {{-5, 3}, {0, 3}},     {{300, 330}, {300, 319}}, {{320, 400}, kNone}, {{-9, -1}, kNone},
       {{12, 7}, {7, 12}},    {{330, 300}, {300, 319}}, {{-20, 400}, {0, 319}}, {{0, 319}, {0, 319}},
+      {{-9, 0}, {0, 0}},     {{319, 400}, {319, 319}},  // ending exactly at column 0, starting exactly at 319
   };
   QuadObject q;
   q.top = 0;

@@ -73,6 +73,8 @@ TEST_F(PlanarSpans, EndBytesTakeTheirMasksWholeBytesBetweenAreSetAndEdgesClamp) 
       {3, 26, {{40, 3}}, 0, 3, 0x1F, 0xE0},       // two whole bytes between
       {-5, 330, {{40, 39}}, 0, 39, 0xFF, 0xFF},   // clamped to columns 0 and 319
       {-9, -1, {}, 0, 0, 0, 0},                   // wholly left: skipped
+      {-9, 0, {{40, 1}}, 0, 0, 0x80, 0x80},       // ending exactly at column 0: its one pixel
+      {319, 400, {{79, 1}}, 39, 39, 0x01, 0x01},  // starting exactly at column 319: its one pixel
       {320, 400, {}, 0, 0, 0, 0},                 // wholly right: skipped
   };
   for (const Case& c : cases) {
