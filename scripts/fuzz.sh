@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Builds the module-loader fuzz target with clang (libFuzzer, address and
-# undefined-behaviour sanitizers) and runs it for a bounded time.
+# undefined-behaviour sanitizers) and runs it for a bounded time:
+#   scripts/fuzz.sh [SECONDS]     (default 60; FUZZ_SECONDS works as well)
+# Seeds: our own small modules and the programs' three modules; a finding is
+# written to build-fuzz/ as crash-*, timeout-* or leak-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${FUZZ_SECONDS:-60}
+seconds=${1:-${FUZZ_SECONDS:-60}}
 jobs=$(nproc 2>/dev/null || echo 4)
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DDEMO_FUZZ=ON >/dev/null
+  -DDEMO_FUZZ=ON -DDEMO_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target player_fuzz player_fuzz_corpus
-build-fuzz/bin/player_fuzz -max_total_time="$seconds" -max_len=16384 -timeout=10 build-fuzz/tests/player/fuzz/corpus
+corpus=build-fuzz/tests/player/fuzz/corpus
+# Inputs may grow to the largest seed at once (the programs' modules are
+# hundreds of kilobytes), not step by step from a few bytes.
+largest=$(wc -c "$corpus"/* | sort -n | tail -2 | head -1 | awk '{print $1}')
+build-fuzz/bin/player_fuzz -max_total_time="$seconds" -max_len="$largest" -len_control=0 -timeout=10 \
+  -dict=tests/player/fuzz/s3m.dict -artifact_prefix=build-fuzz/ "$corpus"

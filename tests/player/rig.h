@@ -1,6 +1,8 @@
-// A bare machine with the recording card, the fake DOS and a player, and the
-// steps the tests take with them.
+// A bare machine with a card, the fake DOS and a player, and the steps the
+// tests take with them.
 #pragma once
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,23 +17,48 @@ namespace player_test {
 // Where the rig keeps the module's file name in emulated memory.
 inline constexpr pc::FarPtr kNameAt{0x0000, 0x1000};
 
-struct Rig {
+// A bare machine with a card of type Card (the recording card in the tests;
+// the fuzz target's lighter one), the fake DOS and a player.
+template <class Card>
+struct BasicRig {
   pc::Machine machine;
-  RecordingCard card{machine};
+  Card card{machine};
   FakeDos dos{machine};
   player::Player player{machine};
 
-  void put_name(const std::string& name);
+  void put_name(const std::string& name) {
+    for (std::size_t i = 0; i <= name.size(); ++i)
+      machine.write8(kNameAt.segment, static_cast<std::uint16_t>(kNameAt.offset + i),
+                     i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+  }
   // player_init(220h) and player_load of `bytes` under the name "song.s3m".
-  void load(const std::vector<std::uint8_t>& bytes);
+  void load(const std::vector<std::uint8_t>& bytes) {
+    dos.add_file("song.s3m", bytes);
+    put_name("song.s3m");
+    player.player_init(0x220);
+    player.player_load(kNameAt);
+  }
   void load(const ModuleSpec& desc) { load(build(desc).bytes); }
   void start() { player.player_start(); }
   // Lets `n` timer interrupts happen (the player must own IRQ0).
-  void run_interrupts(int n);
+  void run_interrupts(int n) {
+    std::uint64_t target = player.interrupts() + static_cast<std::uint64_t>(n);
+    for (int guard = 0; player.interrupts() < target; ++guard) {
+      if (guard > 4 * n + 8) throw std::runtime_error("the player's timer interrupt does not run");
+      machine.run_until(std::max(machine.now(), machine.pit().next_event()));
+    }
+  }
   // Runs until the player has had `n` more ticks; returns the interrupts taken.
-  int run_ticks(int n);
+  int run_ticks(int n) {
+    std::uint64_t before = player.interrupts();
+    std::uint64_t target = player.ticks() + static_cast<std::uint64_t>(n);
+    while (player.ticks() < target) run_interrupts(1);
+    return static_cast<int>(player.interrupts() - before);
+  }
   const player::ChannelState& ch(int c) const { return player.channel(c); }
 };
+
+using Rig = BasicRig<RecordingCard>;
 
 // One snapshot of a channel, taken after every tick (row tick or other).
 struct TickState {
