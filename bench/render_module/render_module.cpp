@@ -105,6 +105,11 @@ class WavFile : public pc::AudioSink {
     out_.write("data", 4);
     put32(data);
   }
+  // Writes out what is buffered; false when any write failed (a full disk).
+  bool close() {
+    out_.close();
+    return !out_.fail();
+  }
   std::uint64_t frames() const { return frames_; }
   int peak() const { return peak_; }
   std::uint32_t rate() const { return rate_; }
@@ -195,6 +200,10 @@ int main(int argc, char** argv) {
   player.player_stop();
   wav.finish();
   auto wall_end = std::chrono::steady_clock::now();
+  if (!wav.close()) {
+    std::fprintf(stderr, "render_module: cannot write the WAV file %s\n", argv[3]);
+    return 1;
+  }
 
   double play_wall = std::chrono::duration<double>(wall_end - load_done).count();
   double played = pc::picos_to_seconds(m.now() - start);
