@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/dos/child_wait.h"
 #include "platform/dos/host_program.h"
 
 namespace pc {
@@ -25,7 +26,12 @@ constexpr char kEnvironment[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0\0\1\0C:\\P
 }  // namespace
 
 Dos::Dos(Machine& machine, std::filesystem::path current_directory)
-    : machine_(machine), folder_(std::move(current_directory)), output_(&std::cout), diagnostics_(&std::cerr) {
+    : machine_(machine),
+      folder_(std::move(current_directory)),
+      output_(&std::cout),
+      diagnostics_(&std::cerr),
+      starter_(&HostProgram::start),
+      clock_(&host_wall_clock()) {
   arena_.reset(kArenaStart, kArenaEnd);
   write_headers();
   machine_.set_vector(0x21, machine_.register_handler("dos", [this](Regs& r) { dispatch(r); }));
@@ -274,12 +280,12 @@ void Dos::execute(Regs& r) {
   // host's environment), the command tail, two FCBs (unused).
   std::uint16_t tail_off = machine_.read16(r.es, static_cast<std::uint16_t>(r.bx() + 2));
   std::uint16_t tail_seg = machine_.read16(r.es, static_cast<std::uint16_t>(r.bx() + 4));
-  HostProgram::Start started = HostProgram::start(file, directory, command_tail_words(tail_seg, tail_off));
-  if (!started.program) return refuse(started.dos_error, started.why);
+  ChildStart started = starter_(file, found->filename().string(), directory, command_tail_words(tail_seg, tail_off));
+  if (!started.child) return refuse(started.dos_error, started.why);
 
   const Regs caller = r;
   machine_.trace("dos exec " + found->filename().string());
-  last_child_status_ = started.program->wait(machine_, [&](std::uint16_t ax) {
+  last_child_status_ = wait_for_child(machine_, *started.child, *clock_, [&](std::uint16_t ax) {
     Regs request = caller;
     request.set_ax(ax);
     request.flags |= Regs::kInterrupt;

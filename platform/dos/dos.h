@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/machine.h"
+#include "platform/dos/child_link.h"
 #include "platform/dos/data_folder.h"
 #include "platform/dos/file_table.h"
 #include "platform/dos/memory_arena.h"
@@ -70,6 +71,13 @@ class Dos {
   std::vector<MemoryBlock> allocated_blocks() const { return arena_.allocated(); }
   const FileTable& files() const { return files_; }
   const DataFolder& folder() const { return folder_; }
+  // How 4B00h starts a program and the wall clock the machine keeps pace
+  // with while it runs: host processes and the host's clock unless a test
+  // puts its own here. `clock` must outlive this DOS.
+  void set_child_starter(ChildStarter starter, WallClock& clock) {
+    starter_ = std::move(starter);
+    clock_ = &clock;
+  }
   // How the last program run by 4B00h ended: its exit code, 128 + signal if
   // it was killed, -1 if none has run.
   int last_child_status() const { return last_child_status_; }
@@ -107,6 +115,8 @@ class Dos {
   std::uint16_t environment_ = 0;
   std::uint16_t image_next_ = 0;
   int last_child_status_ = -1;
+  ChildStarter starter_;
+  WallClock* clock_;
 };
 
 }  // namespace pc

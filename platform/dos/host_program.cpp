@@ -21,8 +21,6 @@ extern char** environ;
 namespace pc {
 
 namespace {
-constexpr Picos kStep = kPicosPerSecond / 1000;  // the machine runs 1 ms at a time
-constexpr int kPollMilliseconds = 1;
 constexpr auto kTerminateGrace = std::chrono::milliseconds(500);
 
 std::uint16_t dos_error_for(int spawn_error) {
@@ -71,8 +69,16 @@ struct SpawnSetup {
 };
 }  // namespace
 
-HostProgram::Start HostProgram::start(const std::filesystem::path& file, const std::filesystem::path& working_directory,
-                                      const std::vector<std::string>& arguments) {
+WallClock& host_wall_clock() {
+  struct Steady : WallClock {
+    std::chrono::nanoseconds now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+  };
+  static Steady clock;
+  return clock;
+}
+
+ChildStart HostProgram::start(const std::filesystem::path& file, const std::string& name,
+                              const std::filesystem::path& working_directory, const std::vector<std::string>& arguments) {
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     return {nullptr, dos_error::kAccessDenied, std::string("cannot open the interrupt F0h channel: ") + std::strerror(errno)};
@@ -99,7 +105,7 @@ HostProgram::Start HostProgram::start(const std::filesystem::path& file, const s
   posix_spawnattr_setsigmask(&setup.attributes, &empty);
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  std::vector<std::string> argv_strings{file.filename().string()};
+  std::vector<std::string> argv_strings{name};
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env_strings = child_environment();
   std::vector<char*> argv = pointers(argv_strings);
@@ -112,7 +118,7 @@ HostProgram::Start HostProgram::start(const std::filesystem::path& file, const s
     ::close(ours);
     return {nullptr, dos_error_for(rc), std::string("cannot run ") + file.string() + ": " + std::strerror(rc)};
   }
-  return {std::unique_ptr<HostProgram>(new HostProgram(pid, ours)), 0, std::string()};
+  return {std::unique_ptr<ChildLink>(new HostProgram(pid, ours)), 0, std::string()};
 }
 
 bool HostProgram::reap(bool block) {
@@ -131,61 +137,41 @@ bool HostProgram::reap(bool block) {
   }
 }
 
-void HostProgram::serve_requests(const std::function<std::uint16_t(std::uint16_t)>& serve) {
-  if (channel_ < 0) return;
-  for (;;) {
-    std::uint8_t buffer[256];
-    ssize_t got = recv(channel_, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (got > 0) {
-      pending_.insert(pending_.end(), buffer, buffer + got);
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      ::close(channel_);  // the child closed its end: no more requests
-      channel_ = -1;
-    }
-    break;
-  }
-  std::size_t used = 0;
-  for (; pending_.size() - used >= 2; used += 2) {
-    std::uint16_t ax = static_cast<std::uint16_t>(pending_[used] | (pending_[used + 1] << 8));
-    std::uint16_t result = serve(ax);
-    const std::uint8_t answer[2] = {static_cast<std::uint8_t>(result), static_cast<std::uint8_t>(result >> 8)};
-    // A child gone meanwhile simply misses its answer.
-    if (channel_ >= 0) (void)send(channel_, answer, sizeof answer, MSG_NOSIGNAL);
-  }
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+void HostProgram::close_channel() {
+  if (channel_ >= 0) ::close(channel_);
+  channel_ = -1;
 }
 
-int HostProgram::wait(Machine& machine, const std::function<std::uint16_t(std::uint16_t)>& serve) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point wall_start = Clock::now();
-  const Picos machine_start = machine.now();
-  machine.sti();  // DOS waits with interrupts enabled: the timer keeps running
-  // The machine's time follows the wall clock since the exec; a machine too
-  // slow to keep up catches up in steps, so the child's run lasts as long in
-  // show time as it did on the wall.
-  auto catch_up = [&] {
-    auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - wall_start).count();
-    Picos target = machine_start + static_cast<Picos>(elapsed) * 1000;
-    while (machine.now() < target) machine.run_until(std::min(target, machine.now() + kStep));
-  };
-  for (;;) {
-    serve_requests(serve);
-    if (reap(false)) {
-      serve_requests(serve);  // what it sent just before it ended
-      catch_up();
-      return status_;
-    }
-    catch_up();
-    if (channel_ >= 0) {
-      pollfd p{channel_, POLLIN, 0};
-      poll(&p, 1, kPollMilliseconds);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
-    }
+std::size_t HostProgram::receive(std::uint8_t* out, std::size_t room) {
+  while (channel_ >= 0 && room > 0) {
+    ssize_t got = recv(channel_, out, room, MSG_DONTWAIT);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    close_channel();  // the child closed its end: no more requests
   }
+  return 0;
+}
+
+std::size_t HostProgram::send(const std::uint8_t* bytes, std::size_t count) {
+  // A child gone meanwhile simply misses its answer.
+  if (channel_ >= 0) (void)::send(channel_, bytes, count, MSG_NOSIGNAL);
+  return count;
+}
+
+std::optional<int> HostProgram::ended() {
+  if (!reap(false)) return std::nullopt;
+  return status_;
+}
+
+void HostProgram::wait(std::chrono::nanoseconds timeout, bool for_requests, bool for_answers) {
+  if (channel_ < 0) {
+    std::this_thread::sleep_for(timeout);
+    return;
+  }
+  auto milliseconds = std::max<long long>(1, std::chrono::ceil<std::chrono::milliseconds>(timeout).count());
+  pollfd p{channel_, static_cast<short>((for_requests ? POLLIN : 0) | (for_answers ? POLLOUT : 0)), 0};
+  poll(&p, 1, static_cast<int>(milliseconds));
 }
 
 HostProgram::~HostProgram() {
@@ -199,7 +185,7 @@ HostProgram::~HostProgram() {
       reap(true);
     }
   }
-  if (channel_ >= 0) ::close(channel_);
+  close_channel();
 }
 
 }  // namespace pc

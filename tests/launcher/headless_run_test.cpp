@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -85,12 +86,17 @@ LauncherRun run_launcher(const fs::path& data, const std::string& script) {
 }
 
 TEST(LauncherHeadless, WavFollowsTheChildsVolumeChangesAndEndsWithIt) {
+  // The real executable and a real child on the wall clock: the margins allow
+  // for a loaded machine and for a build that emulates slower than real time,
+  // where each request is still answered at once and so takes effect at the
+  // machine's moment, earlier in the show than on the wall. The exact moments
+  // are the business of the launcher's tests on a clock of their own.
   pc::testing::TempFolder folder;
   fs::copy_file(fs::path(DEMO_DATA_DIR) / "kumbro.s3m", folder.path() / "kumbro.s3m");
   fs::copy_file(TEST_CHILD, folder.path() / "plun.exe");
   // Up to the exec everything runs on emulated time alone, so both runs start
   // the child at the same moment and play the same music; only the volume
-  // differs, from one second after the start (64) and two seconds after (8).
+  // differs: 64 after a second, 8 after two.
   LauncherRun steady = run_launcher(folder.path(), "w3000");
   LauncherRun changed = run_launcher(folder.path(), "w1000 s64 w1000 s8 w1000");
   const double start = steady.exec_start;
@@ -98,21 +104,25 @@ TEST(LauncherHeadless, WavFollowsTheChildsVolumeChangesAndEndsWithIt) {
   EXPECT_EQ(changed.exec_start, start);
   for (const LauncherRun* r : {&steady, &changed}) {
     EXPECT_GT(r->wav.seconds(), start + 2.98);  // the child's three seconds,
-    EXPECT_LT(r->wav.seconds(), start + 3.3);   // and the end soon after it
+    EXPECT_LT(r->wav.seconds(), start + 4.5);   // and the end not long after it
   }
-  // The player's volume words are rounded per channel, so quiet notes lose a
-  // little more than the master's ratio: 64/32 gives about 2, 8/32 about 0.3.
-  struct Stretch {
-    double from, to, low, high;  // seconds after the start; loudness over the steady run's
+  auto loudness = [&](double from, double to) {
+    return std::pair{changed.wav.rms(start + from, start + to), steady.wav.rms(start + from, start + to)};
   };
-  for (const Stretch& s : {Stretch{0.2, 0.9, 0.99, 1.01}, Stretch{1.2, 1.9, 1.7, 2.4}, Stretch{2.2, 2.9, 0.15, 0.5}}) {
-    SCOPED_TRACE(s.from);
-    double reference = steady.wav.rms(start + s.from, start + s.to);
-    ASSERT_GT(reference, 100);  // there is music to compare
-    double ratio = changed.wav.rms(start + s.from, start + s.to) / reference;
-    EXPECT_GE(ratio, s.low);
-    EXPECT_LE(ratio, s.high);
+  // Louder for a while (64 over 32 gives about 2; the player's volume words
+  // are rounded per channel), then softer to the end (8 over 32, about 0.3).
+  double loudest = 0;
+  for (double t = 0; t < 2.2; t += 0.05) {
+    auto [heard, reference] = loudness(t, t + 0.05);
+    if (reference > 300) loudest = std::max(loudest, heard / reference);  // where there is music to compare
   }
+  EXPECT_GE(loudest, 1.6);
+  EXPECT_LE(loudest, 2.6);
+  auto [heard, reference] = loudness(2.4, 2.9);
+  ASSERT_GT(reference, 100);
+  double last = heard / reference;
+  EXPECT_GE(last, 0.15);
+  EXPECT_LE(last, 0.5);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "player/data_layout.h"
 #include "player/player.h"
 #include "tests/platform/dos/dos_fixture.h"
+#include "tests/platform/dos/fake_child.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ class Launcher : public ::testing::Test {
     }
     if (n == 0xF0) {
       volumes.push_back(player->master_volume());
+      f0_times.push_back(m.now());
       return note("f0 " + hex(r.ax(), 4));
     }
     if (n != 0x21) return;
@@ -99,7 +101,10 @@ class Launcher : public ::testing::Test {
       case 0x3D:
       case 0x4B: {
         std::string name(reinterpret_cast<const char*>(m.ram(r.ds, r.dx())));
-        if (r.ah() == 0x4B) exec_regs = r;
+        if (r.ah() == 0x4B) {
+          exec_regs = r;
+          exec_time = m.now();
+        }
         return note("dos " + hex(r.ah(), 2) + " " + name);
       }
       default: return note("dos " + hex(r.ah(), 2));
@@ -139,7 +144,9 @@ class Launcher : public ::testing::Test {
   std::vector<std::unique_ptr<PortTap>> taps;
   std::vector<std::string> events;
   std::vector<int> volumes;
+  std::vector<pc::Picos> f0_times;
   pc::Regs exec_regs;
+  pc::Picos exec_time = 0;
   bool mode_set = false;
 };
 
@@ -197,6 +204,32 @@ TEST_F(Launcher, ChildSetsLowersAndRaisesTheMusicVolumeThroughF0) {
             (std::vector<std::string>{"args 0", "channel 3", "ax 40", "ax 45", "ax 43", "ax 0", "ax 45", "ax 64",
                                       "ax 43", "ax 40", "end"}));
   EXPECT_GT(player->interrupts(), 0u);  // the music played while the child ran
+}
+
+TEST_F(Launcher, MusicFollowsTheChildsRequestsAtTheirMomentsAndStopsAtItsEnd) {
+  // A child on a wall clock of the test's: louder one second after the start,
+  // softer a second later, the end at three seconds.
+  install_module();
+  folder.write("plun.exe", "#!/bin/sh\n");  // found and checked as a program, never run
+  fs::permissions(folder.path() / "plun.exe", fs::perms::owner_exec, fs::perm_options::add);
+  pc::testing::FakeClock clock(pc.machine);
+  pc::testing::FakeChild child(clock);
+  child.send_at(std::chrono::seconds(1), std::string{'s', 64});
+  child.send_at(std::chrono::seconds(2), std::string{'s', 8});
+  child.end_at(std::chrono::seconds(3));
+  pc.dos.set_child_starter(pc::testing::start_fake(child), clock);
+  pc::Picos ended = 0;
+  pc.machine.set_trace_sink([&](const std::string& line) {
+    if (line.find(" ended ") != std::string::npos) ended = pc.machine.now();
+  });
+  EXPECT_EQ(run(), 0);
+  const pc::Picos second = pc::kPicosPerSecond;
+  EXPECT_EQ(f0_times, (std::vector<pc::Picos>{exec_time + second, exec_time + 2 * second}));
+  EXPECT_EQ(volumes, (std::vector<int>{32, 64, 8}));  // before each request, then at the mode set
+  EXPECT_EQ(ended, exec_time + 3 * second);
+  ASSERT_EQ(child.answers().size(), 2u);
+  EXPECT_EQ(child.answers()[0].ax, 64);
+  EXPECT_EQ(child.answers()[1].ax, 8);
 }
 
 TEST_F(Launcher, ChildExitCodeIsNotPassedOn) {

@@ -57,9 +57,9 @@ TEST_F(Exec, MissingProgramFailsAtOnceWithANotice) {
   int lines = 0;
   for (const char* name : {"plun.exe", "../plun.exe", "sub/plun.exe", "sub\\plun.exe"}) {
     SCOPED_TRACE(name);
-    auto start = Clock::now();
+    const Picos start = machine.now();
     Regs r = exec(name);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(machine.now(), start);  // no wait at all
     EXPECT_TRUE(r.carry());
     EXPECT_EQ(r.ax(), 2);
     std::string text = notices.str();
@@ -174,8 +174,8 @@ TEST_F(Exec, StoppingTheRunEndsTheChild) {
     if (++ticks == 3) throw RunStopped("time is up");
   }));
   auto start = Clock::now();
-  EXPECT_THROW(exec("plun.exe", "w10000"), RunStopped);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  EXPECT_THROW(exec("plun.exe", "w60000"), RunStopped);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));  // far less than the child's minute
   std::string pid_line = report().at(0);
   pid_t pid = std::stoi(pid_line.substr(4));
   EXPECT_EQ(kill(pid, 0), -1);  // ended and reaped
