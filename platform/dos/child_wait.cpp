@@ -17,8 +17,7 @@ class Wait {
   Wait(Machine& machine, ChildLink& child, WallClock& clock, const ServeRequest& serve)
       : machine_(machine), child_(child), clock_(clock), serve_(serve) {}
 
-  int run() {
-    const std::chrono::nanoseconds wall_start = clock_.now();
+  int run(std::chrono::nanoseconds wall_start) {
     const Picos machine_start = machine_.now();
     machine_.sti();  // DOS waits with interrupts enabled: the timer keeps running
     for (;;) {
@@ -83,8 +82,9 @@ class Wait {
 };
 }  // namespace
 
-int wait_for_child(Machine& machine, ChildLink& child, WallClock& clock, const ServeRequest& serve) {
-  return Wait(machine, child, clock, serve).run();
+int wait_for_child(Machine& machine, ChildLink& child, WallClock& clock, std::chrono::nanoseconds started,
+                   const ServeRequest& serve) {
+  return Wait(machine, child, clock, serve).run(started);
 }
 
 }  // namespace pc

@@ -16,7 +16,8 @@ inline constexpr std::size_t kAnswerBufferBytes = 512;
 using ServeRequest = std::function<std::uint16_t(std::uint16_t)>;
 
 // DOS waiting for a child: the machine runs with interrupts enabled, its time
-// following `clock` from the moment the wait begins (never ahead of it), while
+// following `clock` from `started`, the wall time at which the child was
+// started, when the wait begins (never ahead of it), while
 // each request of the child (two bytes, AL then AH) is served through `serve`
 // and its answer (AX after it, AL then AH) goes back, in order.
 //
@@ -27,6 +28,7 @@ using ServeRequest = std::function<std::uint16_t(std::uint16_t)>;
 // request takes effect at the machine's moment, behind the wall clock) and
 // catches up after the end, so that its run lasts as long as the child's did.
 // Returns the child's exit status.
-int wait_for_child(Machine& machine, ChildLink& child, WallClock& clock, const ServeRequest& serve);
+int wait_for_child(Machine& machine, ChildLink& child, WallClock& clock, std::chrono::nanoseconds started,
+                   const ServeRequest& serve);
 
 }  // namespace pc

@@ -280,12 +280,13 @@ void Dos::execute(Regs& r) {
   // host's environment), the command tail, two FCBs (unused).
   std::uint16_t tail_off = machine_.read16(r.es, static_cast<std::uint16_t>(r.bx() + 2));
   std::uint16_t tail_seg = machine_.read16(r.es, static_cast<std::uint16_t>(r.bx() + 4));
+  const auto began = clock_->now();  // the child's time runs from its start
   ChildStart started = starter_(file, found->filename().string(), directory, command_tail_words(tail_seg, tail_off));
   if (!started.child) return refuse(started.dos_error, started.why);
 
   const Regs caller = r;
   machine_.trace("dos exec " + found->filename().string());
-  last_child_status_ = wait_for_child(machine_, *started.child, *clock_, [&](std::uint16_t ax) {
+  last_child_status_ = wait_for_child(machine_, *started.child, *clock_, began, [&](std::uint16_t ax) {
     Regs request = caller;
     request.set_ax(ax);
     request.flags |= Regs::kInterrupt;

@@ -25,7 +25,7 @@ class ChildWait : public ::testing::Test {
   // Waits for the child; each request is answered with AX + 1.
   int wait() {
     start = machine.now();
-    return wait_for_child(machine, child, clock, [&](std::uint16_t ax) {
+    return wait_for_child(machine, child, clock, clock.now(), [&](std::uint16_t ax) {
       served.push_back({ax, machine.now() - start, clock.now()});
       return static_cast<std::uint16_t>(ax + 1);
     });
