@@ -86,11 +86,13 @@ LauncherRun run_launcher(const fs::path& data, const std::string& script) {
 }
 
 TEST(LauncherHeadless, WavFollowsTheChildsVolumeChangesAndEndsWithIt) {
-  // The real executable and a real child on the wall clock: the margins allow
-  // for a loaded machine and for a build that emulates slower than real time,
-  // where each request is still answered at once and so takes effect at the
-  // machine's moment, earlier in the show than on the wall. The exact moments
-  // are the business of the launcher's tests on a clock of their own.
+  // The real executable and a real child on the wall clock, with margins for
+  // a loaded machine and for a build that emulates slower than real time.
+  // There each request is still answered at once, so it takes effect at the
+  // machine's moment, earlier in the show than on the wall, and a stretch
+  // between two requests may shrink to nothing; what holds whatever the speed
+  // is the end: the last volume, and the show lasting as long as the child.
+  // The exact moments are checked by the launcher's tests on a clock of their own.
   pc::testing::TempFolder folder;
   fs::copy_file(fs::path(DEMO_DATA_DIR) / "kumbro.s3m", folder.path() / "kumbro.s3m");
   fs::copy_file(TEST_CHILD, folder.path() / "plun.exe");
@@ -104,25 +106,15 @@ TEST(LauncherHeadless, WavFollowsTheChildsVolumeChangesAndEndsWithIt) {
   EXPECT_EQ(changed.exec_start, start);
   for (const LauncherRun* r : {&steady, &changed}) {
     EXPECT_GT(r->wav.seconds(), start + 2.98);  // the child's three seconds,
-    EXPECT_LT(r->wav.seconds(), start + 4.5);   // and the end not long after it
+    EXPECT_LT(r->wav.seconds(), start + 5);     // and the end not long after it
   }
-  auto loudness = [&](double from, double to) {
-    return std::pair{changed.wav.rms(start + from, start + to), steady.wav.rms(start + from, start + to)};
-  };
-  // Louder for a while (64 over 32 gives about 2; the player's volume words
-  // are rounded per channel), then softer to the end (8 over 32, about 0.3).
-  double loudest = 0;
-  for (double t = 0; t < 2.2; t += 0.05) {
-    auto [heard, reference] = loudness(t, t + 0.05);
-    if (reference > 300) loudest = std::max(loudest, heard / reference);  // where there is music to compare
-  }
-  EXPECT_GE(loudest, 1.6);
-  EXPECT_LE(loudest, 2.6);
-  auto [heard, reference] = loudness(2.4, 2.9);
-  ASSERT_GT(reference, 100);
-  double last = heard / reference;
-  EXPECT_GE(last, 0.15);
-  EXPECT_LE(last, 0.5);
+  // The player's volume words are rounded per channel, so quiet notes lose a
+  // little more than the master's ratio: 8/32 gives about 0.3.
+  double reference = steady.wav.rms(start + 2.4, start + 2.9);
+  ASSERT_GT(reference, 100);  // there is music to compare
+  double ratio = changed.wav.rms(start + 2.4, start + 2.9) / reference;
+  EXPECT_GE(ratio, 0.15);
+  EXPECT_LE(ratio, 0.5);
 }
 
 }  // namespace
