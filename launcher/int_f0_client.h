@@ -14,7 +14,9 @@
  * the interrupt. Requests are served one at a time, in order, within about a
  * millisecond, by whatever handler vector F0h holds at that moment, exactly
  * as an `int F0h` would be; with no handler installed the answer is the
- * request unchanged. The emulated PC runs in real time while the child runs,
+ * request unchanged. Requests may be written ahead of their answers: up to
+ * 256 answers wait to be read, and while they do, further requests stay
+ * unread. The emulated PC runs in real time while the child runs,
  * so the music plays on; the child ends the wait by ending.
  *
  * This header has no dependencies beyond POSIX and compiles as C or C++.

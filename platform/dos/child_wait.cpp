@@ -32,12 +32,9 @@ class Wait {
       const Picos target = machine_start + to_picos((end_ ? *end_ : clock_.now()) - wall_start);
       // A machine behind the wall clock catches up one step at a time, and
       // the child is served between the steps, never only once it is level.
-      if (machine_.now() < target) {
-        machine_.run_until(std::min(target, machine_.now() + kStep));
-        exchange();
-        continue;
-      }
+      if (machine_.now() < target) machine_.run_until(std::min(target, machine_.now() + kStep));
       exchange();
+      if (machine_.now() < target) continue;
       if (end_) return status_;
       child_.wait(kIdle, room() > 0, !answers_.empty());
     }
@@ -46,13 +43,17 @@ class Wait {
  private:
   std::size_t room() const { return kAnswerBufferBytes - answers_.size() - request_.size(); }
 
-  // Answers out as far as the channel takes them, then every request whose
-  // answer has room in the buffer; a child that does not read its answers
-  // fills it and then waits with its further requests unread.
+  // Answers out as far as the channel takes them, then the requests whose
+  // answers have room in the buffer: a child that does not read its answers
+  // fills it and then waits with its further requests unread. One look takes
+  // at most a buffer's worth, so a child that floods the channel cannot hold
+  // the machine up either.
   void exchange() {
     flush();
     std::uint8_t bytes[kAnswerBufferBytes];
-    while (std::size_t got = room() > 0 ? child_.receive(bytes, room()) : 0) {
+    std::size_t budget = kAnswerBufferBytes;
+    while (std::size_t got = std::min(budget, room()) > 0 ? child_.receive(bytes, std::min(budget, room())) : 0) {
+      budget -= got;
       for (std::size_t i = 0; i < got; ++i) {
         request_.push_back(bytes[i]);
         if (request_.size() < 2) continue;

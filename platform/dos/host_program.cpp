@@ -154,9 +154,15 @@ std::size_t HostProgram::receive(std::uint8_t* out, std::size_t room) {
 }
 
 std::size_t HostProgram::send(const std::uint8_t* bytes, std::size_t count) {
-  // A child gone meanwhile simply misses its answer.
-  if (channel_ >= 0) (void)::send(channel_, bytes, count, MSG_NOSIGNAL);
-  return count;
+  // Never blocks: a child that does not read its answers leaves them queued.
+  while (channel_ >= 0) {
+    ssize_t sent = ::send(channel_, bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent >= 0) return static_cast<std::size_t>(sent);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    break;
+  }
+  return count;  // a child gone meanwhile simply misses its answers
 }
 
 std::optional<int> HostProgram::ended() {

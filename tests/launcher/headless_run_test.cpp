@@ -2,16 +2,19 @@
 // volume: the WAV carries the music, louder and softer where the child asked,
 // and ends when the child ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/dos/dos_fixture.h"
@@ -58,8 +61,9 @@ struct LauncherRun {
   double exec_start = -1;  // show time of the frame before the trace's "dos exec" line
 };
 
-// Runs the launcher headless on `data` with the child following `script`.
-LauncherRun run_launcher(const fs::path& data, const std::string& script) {
+// Starts the launcher headless on `data` with the child following `script`,
+// writing out.wav and trace.txt there.
+pid_t start_launcher(const fs::path& data, const std::string& script) {
   fs::path wav = data / "out.wav", trace = data / "trace.txt";
   std::vector<std::string> args{LAUNCHER_EXE, "--headless", "--data", data.string(),
                                 "--audio",    wav.string(), "--trace", trace.string()};
@@ -71,6 +75,13 @@ LauncherRun run_launcher(const fs::path& data, const std::string& script) {
   int rc = posix_spawn(&pid, LAUNCHER_EXE, nullptr, nullptr, argv.data(), environ);
   unsetenv("TEST_CHILD_SCRIPT");
   EXPECT_EQ(rc, 0);
+  return pid;
+}
+
+// Runs the launcher to its end (see start_launcher).
+LauncherRun run_launcher(const fs::path& data, const std::string& script) {
+  fs::path wav = data / "out.wav", trace = data / "trace.txt";
+  pid_t pid = start_launcher(data, script);
   int status = -1;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
@@ -115,6 +126,52 @@ TEST(LauncherHeadless, WavFollowsTheChildsVolumeChangesAndEndsWithIt) {
   double ratio = changed.wav.rms(start + 2.4, start + 2.9) / reference;
   EXPECT_GE(ratio, 0.15);
   EXPECT_LE(ratio, 0.5);
+}
+
+TEST(LauncherHeadless, SigtermStopsARunWhoseChildFloodsTheChannelAndLeavesCompleteFiles) {
+  // The child writes requests without ever reading an answer; its alarm ends
+  // it after 30 s, so a launcher that cannot stop fails here instead of hanging.
+  pc::testing::TempFolder folder;
+  fs::copy_file(fs::path(DEMO_DATA_DIR) / "kumbro.s3m", folder.path() / "kumbro.s3m");
+  fs::copy_file(TEST_CHILD, folder.path() / "plun.exe");
+  pid_t pid = start_launcher(folder.path(), "a30 f100000000 w60000");
+  using Clock = std::chrono::steady_clock;
+  auto flooding = [&] {
+    std::ifstream in(folder.path() / "child_report.txt");
+    for (std::string line; std::getline(in, line);)
+      if (line == "flood") return true;
+    return false;
+  };
+  for (auto give_up = Clock::now() + std::chrono::seconds(20); !flooding() && Clock::now() < give_up;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(flooding());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the unread answers pile up
+  kill(pid, SIGTERM);
+  int status = -1;
+  for (auto give_up = Clock::now() + std::chrono::seconds(20); Clock::now() < give_up;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!WIFEXITED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the launcher did not stop on SIGTERM";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  // The WAV's sizes match the file; the trace ends with a whole line.
+  std::ifstream wav(folder.path() / "out.wav", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 44u);
+  std::uint32_t riff, data;
+  std::memcpy(&riff, bytes.data() + 4, 4);
+  std::memcpy(&data, bytes.data() + 40, 4);
+  EXPECT_EQ(riff, bytes.size() - 8);
+  EXPECT_EQ(data, bytes.size() - 44);
+  EXPECT_GT(data, 44100u * 4);  // more than the second before the exec
+  std::ifstream trace(folder.path() / "trace.txt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // words, from its arguments or else from TEST_CHILD_SCRIPT:
 //   s<N>  interrupt F0h with AL = 's', AH = N     -  AL = '-'     +  AL = '+'
 //   w<N>  sleep N ms     x<N>  exit with code N     abort  crash     kill  killed by SIGKILL
+//   f<N>  N requests (AL = '+') written without reading any answer
+//   a<N>  ended by SIGALRM N seconds from now, whatever it is doing
 // and reports to child_report.txt in its working directory: its pid, its
 // argument count, its channel, each AX answer, and "end" when the script is done.
 #include <signal.h>
@@ -35,6 +37,14 @@ int main(int argc, char** argv) {
     if (w == "-" || w == "+") ax = int_f0(static_cast<unsigned char>(w[0]), 0);
     if (w[0] == 'w') std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(w.c_str() + 1)));
     if (w[0] == 'x') return std::atoi(w.c_str() + 1);
+    if (w[0] == 'a' && w != "abort") alarm(static_cast<unsigned>(std::atoi(w.c_str() + 1)));
+    if (w[0] == 'f') {
+      std::fprintf(report, "flood\n");
+      std::fflush(report);
+      const unsigned char request[2] = {'+', 0};
+      for (int i = std::atoi(w.c_str() + 1); i > 0; --i)
+        if (write(int_f0_channel(), request, 2) != 2) break;
+    }
     if (w == "abort") {
       rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);

@@ -127,5 +127,50 @@ TEST_F(ChildWait, RequestsSentJustBeforeTheEndAreServed) {
   EXPECT_EQ(ran(), 500 * kMs);
 }
 
+std::string requests(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += request('+', i % 256);
+  return bytes;
+}
+
+TEST_F(ChildWait, ChildThatReadsNoAnswersFillsTheBufferAndWaitsWhileTheMachineRunsOn) {
+  child.set_room(0);
+  child.send_at(milliseconds(10), requests(1000));
+  child.end_at(milliseconds(400));
+  EXPECT_EQ(wait(), 0);
+  EXPECT_EQ(ran(), 400 * kMs);
+  EXPECT_EQ(child.received(), kAnswerBufferBytes);  // what the buffer could answer, nothing further
+  EXPECT_EQ(served.size(), kAnswerBufferBytes / 2);
+  EXPECT_TRUE(child.answers().empty());
+}
+
+TEST_F(ChildWait, QueuedAnswersLeaveInOrderAsTheChannelTakesThem) {
+  child.set_room(3);  // an answer and a half, then nothing until the third tick
+  at_tick(3, [&] { child.set_room(std::nullopt); });
+  child.send_at(milliseconds(10), requests(1000));
+  child.end_at(milliseconds(1000));
+  EXPECT_EQ(wait(), 0);
+  EXPECT_EQ(ran(), 1000 * kMs);
+  ASSERT_EQ(child.answers().size(), 1000u);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(child.answers()[i].ax, (i % 256) * 256 + '+' + 1) << i;
+  EXPECT_EQ(child.answers()[0].when, milliseconds(10));
+  EXPECT_EQ(child.answers()[1].when, milliseconds(165));  // the end of the step of the third tick (164.8 ms)
+}
+
+TEST_F(ChildWait, ChildThatFloodsTheChannelDoesNotHoldTheMachineUp) {
+  clock.set_cost(std::chrono::seconds(3));
+  child.send_at(milliseconds(10), requests(100000));  // when the machine is behind
+  child.end_at(milliseconds(100));
+  EXPECT_EQ(wait(), 0);
+  EXPECT_LE(ran(), 103 * kMs);  // the end is still seen within a step
+  // Each look at the child, one per step here, serves at most a buffer's worth.
+  std::size_t most = 0;
+  for (std::size_t i = 0, j = 0; i < served.size(); i = j) {
+    while (j < served.size() && served[j].at == served[i].at) ++j;
+    most = std::max(most, j - i);
+  }
+  EXPECT_EQ(most, kAnswerBufferBytes / 2);
+}
+
 }  // namespace
 }  // namespace pc::testing

@@ -182,5 +182,26 @@ TEST_F(Exec, StoppingTheRunEndsTheChild) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+TEST_F(Exec, ChildThatWritesFasterThanItReadsWaitsWhileTheMachineRunsOn) {
+  // The child writes a flood of requests and reads none of the answers; the
+  // machine must keep running (here until the 20th timer tick, about a second,
+  // stops the run).
+  // The child's alarm ends it after 20 s in any case, so a machine stuck on it
+  // fails the test instead of hanging it.
+  install_child(data() / "plun.exe");
+  int ticks = 0;
+  machine.set_vector(0x08, machine.register_handler("stopper", [&](Regs&) {
+    machine.out8(0x20, 0x20);
+    if (++ticks == 20) throw RunStopped("time is up");
+  }));
+  int served = 0;
+  machine.set_vector(0xF0, machine.register_handler("count", [&](Regs&) { ++served; }));
+  auto start = Clock::now();
+  EXPECT_THROW(exec("plun.exe", "a20 f1000000 w60000"), RunStopped);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  EXPECT_GT(served, 0);
+  EXPECT_EQ(report().at(3), "flood");
+}
+
 }  // namespace
 }  // namespace pc::testing
