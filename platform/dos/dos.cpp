@@ -183,8 +183,14 @@ std::string Dos::read_name(std::uint16_t seg, std::uint16_t off) {
 void Dos::open(Regs& r) {
   if ((r.al() & 0x07) != 0) return fail(r, (r.al() & 0x07) <= 2 ? dos_error::kAccessDenied
                                                                   : dos_error::kInvalidAccessMode);
-  auto path = folder_.find(read_name(r.ds, r.dx()));
-  if (!path) return fail(r, dos_error::kFileNotFound);
+  const std::string name = read_name(r.ds, r.dx());
+  auto entry = folder_.find(name);
+  if (!entry) return fail(r, dos_error::kFileNotFound);
+  auto path = folder_.inside(*entry);
+  if (!path) {
+    *diagnostics_ << "dos: cannot open \"" << name << "\": it leads outside " << folder_.path().string() << std::endl;
+    return fail(r, dos_error::kFileNotFound);
+  }
   FileTable::Opened opened = files_.open(*path);
   if (opened.error) return fail(r, opened.error);
   r.set_ax(opened.handle);
@@ -266,8 +272,11 @@ void Dos::execute(Regs& r) {
   // file; the host path is built here, never taken from the program.
   auto found = folder_.find(name);
   if (!found) return refuse(dos_error::kFileNotFound, "no such program in " + folder_.path().string());
+  // What runs is the file the entry stands for, so a link cannot lead out.
+  auto target = folder_.inside(*found);
+  if (!target) return refuse(dos_error::kFileNotFound, "it leads outside " + folder_.path().string());
   std::error_code ec;
-  std::filesystem::path file = std::filesystem::absolute(*found, ec);
+  std::filesystem::path file = *target;
   std::filesystem::path directory = std::filesystem::absolute(folder_.path(), ec);
   if (ec || !std::filesystem::is_regular_file(file, ec)) return refuse(dos_error::kAccessDenied, "not a file");
   if (::access(file.c_str(), X_OK) != 0) return refuse(dos_error::kAccessDenied, "not executable on this host");

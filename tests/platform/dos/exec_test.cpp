@@ -69,6 +69,27 @@ TEST_F(Exec, MissingProgramFailsAtOnceWithANotice) {
   EXPECT_EQ(dos.last_child_status(), -1);
 }
 
+TEST_F(Exec, ProgramThatIsALinkRunsOnlyWhileItStaysInsideTheFolder) {
+  install_child(data() / "real_child");
+  fs::create_symlink("real_child", data() / "plun.exe");
+  setenv("TEST_CHILD_SCRIPT", "w1", 1);
+  Regs r = exec("plun.exe");
+  unsetenv("TEST_CHILD_SCRIPT");
+  EXPECT_FALSE(r.carry());
+  EXPECT_EQ(report().back(), "end");
+  EXPECT_EQ(notices.str(), "");
+
+  fs::remove(data() / "plun.exe");
+  fs::create_symlink("/bin/sh", data() / "plun.exe");
+  r = exec("plun.exe");
+  EXPECT_TRUE(r.carry());
+  EXPECT_EQ(r.ax(), 2);
+  const std::string text = notices.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  EXPECT_NE(text.find("plun.exe"), std::string::npos);
+  EXPECT_EQ(dos.last_child_status(), 0);  // from the first run: the shell never ran
+}
+
 TEST_F(Exec, FilesThatCannotRunGiveAnErrorCode) {
   struct Case {
     const char* name;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -65,6 +67,67 @@ TEST_F(Files, AnythingOutsideTheFolderIsNotFound) {
     EXPECT_TRUE(r.carry());
     EXPECT_EQ(r.ax(), std::string(name) == "sub" ? 5 : 2);  // a folder of the folder is no file
   }
+}
+
+TEST_F(Files, LinksAreFollowedOnlyWhileTheyStayInsideTheFolder) {
+  std::ostringstream notices;
+  dos.set_diagnostics(notices);
+  namespace fs = std::filesystem;
+  const fs::path data = folder.path() / "data";
+  struct Link {
+    const char* name;
+    fs::path target;
+    const char* bytes;  // what the file reads; null: refused as outside
+  };
+  const Link links[] = {
+      {"GFX.DAT", folder.path() / "outside.bin", nullptr},
+      {"up.dat", "../outside.bin", nullptr},
+      {"passwd", "/etc/passwd", nullptr},
+      {"gone.dat", folder.path() / "nowhere.bin", nullptr},  // dangling, and outside
+      {"root.dat", "..", nullptr},
+      {"ten.lnk", "ten.bin", "0123456789"},
+      {"chain.lnk", "ten.lnk", "0123456789"},       // a link to a link, both inside
+      {"inner.lnk", "sub/inner.bin", "inner"},      // into a folder of the folder
+      {"back.lnk", "../data/ten.bin", "0123456789"},  // out and in again: the file is inside
+  };
+  for (const Link& l : links) fs::create_symlink(l.target, data / l.name);
+  int lines = 0;
+  for (const Link& l : links) {
+    SCOPED_TRACE(l.name);
+    Regs r = open(l.name);
+    if (!l.bytes) {
+      EXPECT_TRUE(r.carry());
+      EXPECT_EQ(r.ax(), 2);
+      std::string text = notices.str();
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), ++lines);
+      EXPECT_NE(text.find(l.name), std::string::npos);
+      continue;
+    }
+    ASSERT_FALSE(r.carry());
+    std::size_t n = std::strlen(l.bytes);
+    EXPECT_EQ(read(r.ax(), 100, buffer, 0).ax(), n);
+    EXPECT_EQ(bytes_at(buffer, 0, n), l.bytes);
+    close(r.ax());
+  }
+  EXPECT_EQ(notices.str().find("ten.lnk"), std::string::npos);
+}
+
+TEST(FolderThroughALink, ServesItsFiles) {
+  // The data folder named by a link to it: its files lie inside the folder it stands for.
+  TempFolder folder;
+  folder.write("real/ten.bin", "0123456789");
+  std::filesystem::create_directory_symlink("real", folder.path() / "alias");
+  Machine machine;
+  Dos dos(machine, folder.path() / "alias");
+  dos.start_program();
+  std::uint16_t seg = dos.reserve_image(1);
+  std::memcpy(machine.ram(seg, 0), "TEN.BIN", 8);
+  Regs r;
+  r.set_ax(0x3D00);
+  r.ds = seg;
+  r.set_dx(0);
+  machine.interrupt(0x21, r);
+  EXPECT_FALSE(r.carry());
 }
 
 TEST_F(Files, ExactSpellingWinsOverOtherCases) {
