@@ -106,10 +106,11 @@ class Machine {
 
  private:
   // One byte of a CPU store: video bytes through the device's shortcut where
-  // it covers them, otherwise through the device; RAM directly.
+  // it covers them (and the device has nothing to do first), otherwise
+  // through the device; RAM directly.
   void store8(std::uint32_t a, std::uint8_t v) {
     a &= Memory::kSize - 1;
-    if (!memory_.store_video_directly(a, v)) memory_.write8(a, v);
+    if (!memory_.store_video_directly(a, v, now_)) memory_.write8(a, v);
   }
   void service();
   void run_due_events();

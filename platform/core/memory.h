@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/time.h"
+
 namespace pc {
 
 // A device mapped into the memory space (the VGA's window at A0000h-BFFFFh).
@@ -32,6 +34,7 @@ struct VideoStoreShortcut {
   std::uint32_t plane_bytes = 0;       // planar: FFh in the byte of each plane a write reaches
   std::uint8_t* planes = nullptr;      // four bytes per plane offset, plane 0 first
   std::uint64_t* generation = nullptr; // counts every change of the planes
+  Picos horizon = kNever;              // stores at or after this moment go to the device
 };
 
 // The 1 MB real-mode address space. Conventional memory is plain RAM; the video
@@ -63,12 +66,13 @@ class Memory {
   }
 
   VideoStoreShortcut& video_shortcut() { return shortcut_; }
-  // A byte into the video window through the device's shortcut; false when the
-  // shortcut does not cover it and the device must take the write.
-  bool store_video_directly(std::uint32_t a, std::uint8_t v) {
+  // A byte stored at moment `now` into the video window through the device's
+  // shortcut; false when the shortcut does not cover it and the device must
+  // take the write.
+  bool store_video_directly(std::uint32_t a, std::uint8_t v, Picos now) {
     const VideoStoreShortcut& s = shortcut_;
     std::uint32_t o = a - s.first;
-    if (o >= s.size) return false;
+    if (o >= s.size || now >= s.horizon) return false;
     o &= 0xFFFF;
     if (s.layout == VideoStoreShortcut::Layout::chain4) {
       // Byte n of the window is plane n & 3 at plane offset n & ~3.

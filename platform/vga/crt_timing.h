@@ -91,6 +91,14 @@ class LineClock {
     }
     return period;
   }
+  // Moves on over the next k lines at once, as k calls of next_period()
+  // would; their length together.
+  Picos advance(const HorizontalTiming& h, std::uint64_t k) {
+    retune(h);
+    std::uint64_t carried = remainder_ + k * step_;
+    remainder_ = carried % hz_;
+    return k * base_ + carried / hz_;
+  }
   // The length of the next k lines together, as next_period() would give them.
   Picos peek_duration(const HorizontalTiming& h, std::uint64_t k) const {
     LineClock c = *this;

@@ -17,10 +17,18 @@ namespace pc {
 static_assert(std::endian::native == std::endian::little, "video memory is kept as little-endian plane words");
 
 // The VGA: its registers, four 64 KB planes with the CPU's read and write
-// paths, and a scan-out driven by the registers. Each scan line is an event:
-// when the beam reaches a line the card draws it from the registers and memory
-// as they are at that moment, and once a frame's visible lines are done the
-// frame goes to the FrameSink.
+// paths, and a scan-out driven by the registers. Each scan line shows the
+// registers and memory as they were when the beam reached it, and once a
+// frame's visible lines are done the frame goes to the FrameSink.
+//
+// The beam is not stepped line by line as time passes. The card catches up
+// with the clock whenever something could change what a line not yet scanned
+// shows (a write to a port, the DAC or video memory) or asks where the beam is
+// (a status read, a polling wait): it runs the beam from where it stood up to
+// that moment with the registers as they were meanwhile, drawing the lines on
+// the way when a sink takes the frame. Its one event is the moment a frame is
+// due to the sink (or begins), so frames arrive at the same moments as if each
+// line were scanned in its own time; with no sink it has none.
 //
 // The card itself powers up with every register zero and the beam at the
 // first line of frame 1 at time 0; the video BIOS's power-on self test
@@ -34,7 +42,7 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   Vga(const Vga&) = delete;
   Vga& operator=(const Vga&) = delete;
 
-  void set_frame_sink(FrameSink* sink) { sink_ = sink; }
+  void set_frame_sink(FrameSink* sink);
   // With tracing on, every register write goes to the machine's trace as
   // "vga <file> <index> <value> line <scan line> t <seconds>". A write to a
   // register the card does not have is always reported, once.
@@ -50,7 +58,7 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   void mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t count) override;
 
   // --- beam, timing and input status (vga_beam.cpp) ---
-  Picos next_event() const override { return line_end_; }
+  Picos next_event() const override { return event_time_; }
   void run_event(Picos now) override;
   Picos when_port_matches(std::uint16_t port, std::uint8_t mask, std::uint8_t value, Picos from) override;
 
@@ -63,10 +71,12 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   const vga::Dac& dac() const { return dac_; }
   std::uint8_t plane_byte(int plane, std::uint16_t offset) const { return vram_[offset * 4u + (plane & 3)]; }
   void set_plane_byte(int plane, std::uint16_t offset, std::uint8_t v) {
+    catch_up_before_store();
     vram_[offset * 4u + (plane & 3)] = v;
     ++vram_generation_;
   }
   void clear_planes() {
+    catch_up_before_store();
     std::fill(vram_.begin(), vram_.end(), std::uint8_t{0});
     ++vram_generation_;
   }
@@ -76,11 +86,13 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   vga::VerticalTiming vertical_timing() const { return vga::vertical_timing(crtc_); }
   // The length of a frame with the registers as they are now.
   Picos frame_period() const;
-  int current_line() const { return beam_.line; }
-  Picos line_start() const { return line_start_; }
-  bool in_vertical_retrace() const { return beam_.retrace; }
-  bool in_vertical_blank() const { return beam_.blank; }
-  std::uint16_t latched_start_address() const { return latched_start_; }
+  // Where the beam is now (these catch the beam up with the clock).
+  int current_line() { return beam_now().line; }
+  Picos line_start() { return beam_now(), line_start_; }
+  Picos next_line_start() { return beam_now(), line_end_; }
+  bool in_vertical_retrace() { return beam_now().retrace; }
+  bool in_vertical_blank() { return beam_now().blank; }
+  std::uint16_t latched_start_address() { return beam_now(), latched_start_; }
   std::uint64_t frames_completed() const { return frames_emitted_; }
 
  private:
@@ -106,6 +118,8 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   static constexpr std::uint32_t kWindowSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
   bool window_offset(std::uint32_t address, std::uint32_t& offset) const;
   std::uint32_t write_data(std::uint8_t value) const;
+  // `count` doubleword stores with no line start among them.
+  void fill_run(std::uint32_t address, std::uint32_t value, std::uint32_t count);
   std::uint32_t load_word(std::uint32_t plane_offset) const {
     std::uint32_t w;
     std::memcpy(&w, &vram_[(plane_offset & 0xFFFF) * 4u], 4);
@@ -116,11 +130,31 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   }
 
   // vga_beam.cpp
+  // Runs the beam over every line that starts at or before t.
+  void catch_up(Picos t) {
+    if (powered_on_ && line_end_ <= t) run_beam_to(t);
+  }
+  // Before a store into the planes: the lines that were to show the planes
+  // as they were up to now are drawn first.
+  void catch_up_before_store() {
+    Picos now = machine_.now();
+    if (now >= draw_horizon_) catch_up(now);
+  }
+  const vga::VerticalState& beam_now() {
+    catch_up(machine_.now());
+    return beam_;
+  }
+  void run_beam_to(Picos t);
+  void skip_quiet_lines(Picos t);
   void start_line(Picos at);
+  // After the beam moved or the timing or the sink changed: when the next
+  // frame is due and from when on a store must wait for lines to be drawn.
+  void plan_ahead();
   std::uint8_t status_bits(const vga::VerticalState& s, const vga::VerticalTiming& vt, bool past_display) const;
 
   // scan_out.cpp
   void begin_frame(Picos at);
+  bool drawing_lines() const { return drawing_ && !frame_done_; }
   void draw_line(int y);
   void end_of_line();
   void emit_frame();
@@ -152,8 +186,10 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   std::uint64_t vram_generation_ = 0;
   std::uint64_t register_generation_ = 0;
 
-  // The beam.
+  // The beam: the line it is on (the last line start caught up with).
   bool powered_on_ = false;  // the first line starts at the first event
+  Picos event_time_ = 0;     // the first event starts the first line at time 0
+  Picos draw_horizon_ = kNever;  // the first line start not caught up with that draws
   vga::VerticalState beam_{-1, false, false};  // line -1: before the first line
   vga::LineClock line_clock_;
   Picos line_start_ = 0;

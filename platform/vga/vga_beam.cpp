@@ -1,5 +1,7 @@
-// The beam: one event per scan line, the vertical intervals, the start-address
-// latch and the input status bits with their prediction for polling waits.
+// The beam: caught up with the clock on demand, line by line where lines are
+// drawn and in long strides where they are not; the vertical intervals, the
+// start-address latch, the one event (a frame due to the sink) and the input
+// status bits with their prediction for polling waits.
 #include <algorithm>
 
 #include "platform/vga/vga.h"
@@ -20,7 +22,79 @@ Picos Vga::frame_period() const {
   return vga::lines_duration(horizontal_timing(), static_cast<std::uint64_t>(vertical_timing().lines_per_frame));
 }
 
-void Vga::run_event(Picos /*now*/) { start_line(line_end_); }
+void Vga::set_frame_sink(FrameSink* sink) {
+  // The lines up to now belong to the sink that was there while they were scanned.
+  catch_up(machine_.now());
+  sink_ = sink;
+  plan_ahead();
+}
+
+void Vga::run_event(Picos now) {
+  if (!powered_on_) start_line(0);
+  catch_up(now);
+  plan_ahead();
+}
+
+void Vga::run_beam_to(Picos t) {
+  while (line_end_ <= t) {
+    if (!drawing_lines()) skip_quiet_lines(t);
+    start_line(line_end_);
+  }
+  plan_ahead();
+}
+
+// With no line to draw, the lines up to the next one on which something may
+// happen (a change of the vertical state, the retrace start, a new frame) only
+// pass: the beam moves over as many of them as lie before t at once.
+void Vga::skip_quiet_lines(Picos t) {
+  vga::VerticalTiming vt = vertical_timing();
+  int quiet = vga::lines_to_next_change(vt, beam_) - 1;  // lines that look like the current one
+  if (quiet <= 0) return;
+  vga::HorizontalTiming ht = horizontal_timing();
+  // The last of them that starts at or before t: line k ahead starts at
+  // line_end_ + peek_duration(k - 1).
+  std::uint64_t lo = 0, hi = static_cast<std::uint64_t>(quiet);
+  while (lo < hi) {
+    std::uint64_t mid = (lo + hi + 1) / 2;
+    if (line_end_ + line_clock_.peek_duration(ht, mid - 1) <= t) lo = mid;
+    else hi = mid - 1;
+  }
+  if (lo < 2) return;  // nothing to gain over a single step
+  // Over lines ahead 1 .. lo - 1 whole; the line lo ahead is started by the caller.
+  line_end_ += line_clock_.advance(ht, lo - 1);
+  beam_.line += static_cast<int>(lo - 1);
+}
+
+void Vga::plan_ahead() {
+  Picos event = kNever;
+  Picos horizon = kNever;
+  if (!powered_on_) {
+    event = 0;
+  } else if (sink_ || drawing_lines()) {
+    vga::VerticalTiming vt = vertical_timing();
+    vga::HorizontalTiming ht = horizontal_timing();
+    // The counter wraps to line 0 once it passes the last line of the frame.
+    int to_wrap = std::max(1, vt.lines_per_frame - beam_.line);
+    Picos wrap = line_end_ + line_clock_.peek_duration(ht, static_cast<std::uint64_t>(to_wrap - 1));
+    if (drawing_lines()) {
+      // The frame goes to the sink as the line after its last visible one begins.
+      int to_done = frame_lines_ - beam_.line;
+      event = to_done < to_wrap
+                  ? line_end_ + line_clock_.peek_duration(ht, static_cast<std::uint64_t>(to_done - 1))
+                  : wrap;
+      horizon = line_end_;
+    } else {
+      event = wrap;  // the next frame begins, to be drawn for the sink
+      horizon = wrap;
+    }
+  }
+  draw_horizon_ = horizon;
+  machine_.memory().video_shortcut().horizon = horizon;
+  if (event != event_time_) {
+    event_time_ = event;
+    machine_.reschedule();
+  }
+}
 
 void Vga::start_line(Picos at) {
   vga::VerticalTiming vt = vertical_timing();

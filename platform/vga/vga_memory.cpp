@@ -93,6 +93,7 @@ std::uint32_t Vga::write_data(std::uint8_t value) const {
 void Vga::mem_write8(std::uint32_t address, std::uint8_t value) {
   std::uint32_t offset;
   if (!window_offset(address, offset)) return;
+  catch_up_before_store();
   std::uint32_t planes;
   std::uint32_t plane_offset;
   if (seq_.chain4()) {
@@ -114,11 +115,28 @@ void Vga::mem_write8(std::uint32_t address, std::uint8_t value) {
 }
 
 void Vga::mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t count) {
+  // Store i happens at now + i * kVideoMemoryCost: the run is cut at each line
+  // start that draws, so that the line shows the stores before it and no more.
+  Picos at = machine_.now();
+  while (count > 0) {
+    if (at >= draw_horizon_) catch_up(at);
+    std::uint32_t n = count;
+    if (draw_horizon_ != kNever)
+      n = static_cast<std::uint32_t>(
+          std::min<Picos>(n, (draw_horizon_ - at + kVideoMemoryCost - 1) / kVideoMemoryCost));
+    fill_run(address, value, n);
+    address += 4 * n;
+    count -= n;
+    at += n * kVideoMemoryCost;
+  }
+}
+
+void Vga::fill_run(std::uint32_t address, std::uint32_t value, std::uint32_t count) {
   std::uint32_t first, last;
   bool inside = window_offset(address, first) && window_offset(address + 4 * count - 1, last) &&
                 last == first + 4 * count - 1;
   if (!inside || !simple_write_ || !seq_.odd_even_disabled()) {
-    MemoryDevice::mem_fill32(address, value, count);
+    MemoryDevice::mem_fill32(address, value, count);  // byte by byte through mem_write8()
     return;
   }
   std::uint32_t mask = plane_bytes(seq_.map_mask());

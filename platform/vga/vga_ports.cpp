@@ -75,6 +75,7 @@ std::uint8_t Vga::in8(std::uint16_t port) {
 }
 
 void Vga::out8(std::uint16_t port, std::uint8_t v) {
+  catch_up(machine_.now());  // every line up to now shows the card as it was
   if ((port & 0xFFF0) != 0x3C0) {
     if (!is_crtc_port(port)) return;
     switch (port & 0x0F) {
@@ -91,6 +92,7 @@ void Vga::out8(std::uint16_t port, std::uint8_t v) {
       trace_write("misc", 0, v);
       misc_.value = v;
       registers_changed();
+      plan_ahead();  // the dot clock
       break;
     case kSequencerIndex: seq_.index = v & 0x07; break;
     case kSequencerData: write_sequencer(seq_.index, v); break;
@@ -119,6 +121,7 @@ void Vga::write_sequencer(std::uint8_t index, std::uint8_t v) {
     case 0x04:  // memory mode: extended memory, odd/even disable, chain-4
       seq_.r[index] = v;
       registers_changed();
+      if (index == 0x01) plan_ahead();  // the dot clock and the character width
       break;
     default:  // no register there
       report_unknown("sequencer", index, v);
@@ -170,6 +173,7 @@ void Vga::write_crtc(std::uint8_t index, std::uint8_t v) {
       break;
   }
   ++register_generation_;
+  plan_ahead();  // the line length and the frame's lines
 }
 
 void Vga::write_graphics(std::uint8_t index, std::uint8_t v) {
@@ -223,6 +227,7 @@ void Vga::write_attribute(std::uint8_t v) {
 }
 
 std::uint8_t Vga::read_input_status() {
+  catch_up(machine_.now());
   attr_.expect_data = false;  // any read of input status 1 puts the flip-flop at the index
   bool past_display = machine_.now() >= display_end_time_;
   return status_bits(beam_, vertical_timing(), past_display);

@@ -116,7 +116,7 @@ TEST(RegisterTrace, WritesCarryTheScanLineAndMissingRegistersReportThemselvesOnc
   EXPECT_EQ(lines[0].rfind("vga unknown register graphics 0C 12 line ", 0), 0u) << lines[0];
 
   pc.vga.set_register_trace(true);
-  while (pc.vga.current_line() != 3) pc.m.run_until(pc.vga.next_event());
+  while (pc.vga.current_line() != 3) pc.m.run_until(pc.vga.next_line_start());
   pc.write_indexed(0x3D4, {{0x13, 0x29}});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "vga crtc 13 29 line 3 t 0.000095") << "line 3 starts at 95.3 us";

@@ -237,7 +237,7 @@ TEST(ScanOut, EachLineShowsTheStateWhenTheBeamReachedIt) {
   pc.next_frame();
   // Change colour 0 part-way through line 100, and write a pixel into row 60
   // (lines 120-121) while the beam is on line 100.
-  while (pc.vga.current_line() != 100) pc.m.run_until(pc.vga.next_event());
+  while (pc.vga.current_line() != 100) pc.m.run_until(pc.vga.next_line_start());
   pc.m.run_until(pc.m.now() + 5'000'000);
   pc.set_colour(0, 63, 0, 0);
   pc.m.write8(0xA000, 60 * 320 + 10, 15);

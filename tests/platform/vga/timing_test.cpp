@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/platform/vga/vga_fixture.h"
 
@@ -29,7 +31,7 @@ struct FrameProfile {
   int blank_first = -1, blank_last = -1;
 };
 
-void run_to_next_line(VgaMachine& pc) { pc.m.run_until(pc.vga.next_event()); }
+void run_to_next_line(VgaMachine& pc) { pc.m.run_until(pc.vga.next_line_start()); }
 
 FrameProfile profile_one_frame(VgaMachine& pc) {
   while (pc.vga.current_line() != 0) run_to_next_line(pc);
@@ -224,6 +226,91 @@ TEST(StartAddress, IsLatchedAtTheRetraceStartAndUsedFromTheNextFrame) {
   EXPECT_EQ(pc.sink.last.start_address, 0x1234u);
   pc.next_frame();
   EXPECT_EQ(pc.sink.last.start_address, 0x0050u);
+}
+
+// The card works out the beam only when asked: with no sink at all it has
+// no event, and polling waits and status reads land where they do with one.
+TEST(Beam, WaitsAndStatusReadsAreTheSameWithAndWithoutASink) {
+  struct Case {
+    const char* name;
+    std::function<void(VgaMachine&)> set;
+  };
+  const Case cases[] = {{"mode_13h", [](VgaMachine& pc) { pc.set_mode(0x13); }},
+                        {"mode_03h", [](VgaMachine& pc) { pc.set_mode(0x03); }},
+                        {"mode_320x162", set_mode_320x162},
+                        {"mode_256x240", set_mode_256x240}};
+  for (const Case& c : cases) {
+    VgaMachine with_sink, without;
+    without.vga.set_frame_sink(nullptr);
+    std::vector<std::pair<pc::Picos, int>> seen[2];
+    int side = 0;
+    for (VgaMachine* pc : {&with_sink, &without}) {
+      c.set(*pc);
+      for (int frame = 0; frame < 3; ++frame) {
+        pc->wait_retrace_start();
+        seen[side].push_back({pc->m.now(), pc->vga.current_line()});
+        pc->m.wait_port(0x3DA, 0x01, 0x00);  // the display begins
+        pc->m.run_until(pc->m.now() + 7'000'000'000);  // somewhere in the display
+        seen[side].push_back({pc->m.now(), pc->m.in8(0x3DA)});
+        pc->m.wait_port(0x3DA, 0x01, 0x01);
+        seen[side].push_back({pc->m.now(), pc->vga.current_line()});
+      }
+      ++side;
+    }
+    EXPECT_EQ(seen[0], seen[1]) << c.name;
+    EXPECT_EQ(without.vga.next_event(), pc::kNever) << c.name << ": nothing to deliver, nothing scheduled";
+    EXPECT_EQ(without.sink.count, 0) << c.name;
+  }
+}
+
+// A frame reaches the sink at the first moment the clock passes the start of
+// the line after its last visible one, however the time passes meanwhile.
+TEST(Beam, AFrameIsDeliveredAsTheLineAfterItsLastVisibleOneBegins) {
+  struct Recorder : pc::FrameSink {
+    explicit Recorder(pc::Machine& m) : m(m) {}
+    void on_frame(const pc::FrameImage& f) override { delivered.push_back({f.display_time, m.now()}); }
+    pc::Machine& m;
+    std::vector<std::pair<pc::Picos, pc::Picos>> delivered;  // (display time, clock at delivery)
+  };
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  Recorder recorder(pc.m);
+  pc.vga.set_frame_sink(&recorder);
+  const pc::vga::HorizontalTiming ht = pc.vga.horizontal_timing();
+  const int visible = pc.vga.vertical_timing().visible_lines();
+  // Port reads at 1 us each, then long steps of 3.3 ms through the clock.
+  while (recorder.delivered.size() < 3) pc.m.in8(0x80);
+  while (recorder.delivered.size() < 6) pc.m.run_until(pc.m.now() + 3'300'000'000);
+  for (std::size_t i = 0; i < recorder.delivered.size(); ++i) {
+    auto [shown, at] = recorder.delivered[i];
+    pc::Picos due = shown + pc::vga::lines_duration(ht, static_cast<std::uint64_t>(visible));
+    EXPECT_GE(at + 1, due) << "frame " << i;
+    EXPECT_LT(at, due + (i < 3 ? pc::kPortAccessCost : 1)) << "frame " << i;
+  }
+}
+
+// Timing written part-way through a frame, with nothing asking the card
+// about the beam before: the lines begun before the write keep the old line
+// length, the lines after it take the new one.
+TEST(Beam, AClockChangedMidFrameTakesEffectFromTheNextLine) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  const pc::vga::HorizontalTiming slow = pc.vga.horizontal_timing();
+  pc.wait_retrace_start();
+  pc.m.wait_port(0x3DA, 0x01, 0x00);  // line 0
+  const pc::Picos frame_start = pc.m.now() - pc::kPortAccessCost;
+  pc.m.run_until(frame_start + 6'500'000'000);
+  const pc::Picos written = pc.m.now();
+  pc.m.out8(0x3C2, 0x67);  // the 28 MHz clock
+  const pc::vga::HorizontalTiming fast = pc.vga.horizontal_timing();
+  std::uint64_t begun = 0;  // lines begun at or before the write
+  while (frame_start + pc::vga::lines_duration(slow, begun) <= written) ++begun;
+  ASSERT_GT(begun, 100u);
+  pc.next_frame();  // the frame with the change
+  pc.next_frame();  // the first frame wholly at the new clock
+  pc::Picos want = frame_start + pc::vga::lines_duration(slow, begun) + pc::vga::lines_duration(fast, 449 - begun);
+  EXPECT_NEAR(static_cast<double>(pc.sink.last.display_time), static_cast<double>(want), 2.0);
+  EXPECT_EQ(pc.sink.last.frame_period, pc::vga::lines_duration(fast, 449));
 }
 
 }  // namespace
