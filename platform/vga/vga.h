@@ -82,8 +82,9 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   }
   std::uint32_t latches() const { return latch_; }
 
-  vga::HorizontalTiming horizontal_timing() const { return vga::horizontal_timing(crtc_, seq_, misc_); }
-  vga::VerticalTiming vertical_timing() const { return vga::vertical_timing(crtc_); }
+  // The timing the registers give (kept up to date as they are written).
+  const vga::HorizontalTiming& horizontal_timing() const { return ht_; }
+  const vga::VerticalTiming& vertical_timing() const { return vt_; }
   // The length of a frame with the registers as they are now.
   Picos frame_period() const;
   // Where the beam is now (these catch the beam up with the clock).
@@ -104,7 +105,9 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   std::uint8_t read_input_status();
   bool is_crtc_port(std::uint16_t port) const;
   void registers_changed();
+  void update_write_path();
   void update_store_shortcut();
+  void timing_changed();  // after a write to the CRTC, the clocking mode or misc
   void trace_write(const char* file, int index, std::uint8_t v) {
     if (trace_registers_) trace_line("", file, index, v);
   }
@@ -173,6 +176,8 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   vga::AttributeController attr_;
   vga::MiscOutput misc_;
   vga::Dac dac_;
+  vga::HorizontalTiming ht_;
+  vga::VerticalTiming vt_;
   std::uint8_t feature_control_ = 0;
   bool trace_registers_ = false;
   std::vector<std::uint32_t> unknown_reported_;

@@ -33,6 +33,7 @@ Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.bus().claim(0x3BA, this);
   machine_.memory().map_video(this);
   registers_changed();
+  timing_changed();
   machine_.add_scheduled(this);  // the first line starts at the first event (time 0)
 }
 
@@ -92,7 +93,7 @@ void Vga::out8(std::uint16_t port, std::uint8_t v) {
       trace_write("misc", 0, v);
       misc_.value = v;
       registers_changed();
-      plan_ahead();  // the dot clock
+      timing_changed();  // the dot clock
       break;
     case kSequencerIndex: seq_.index = v & 0x07; break;
     case kSequencerData: write_sequencer(seq_.index, v); break;
@@ -115,13 +116,21 @@ void Vga::out8(std::uint16_t port, std::uint8_t v) {
 void Vga::write_sequencer(std::uint8_t index, std::uint8_t v) {
   switch (index) {
     case 0x00:  // reset: bits 1-0 (synchronous / asynchronous); the card keeps running here
+      seq_.r[index] = v;
+      break;
     case 0x01:  // clocking mode: 8/9-dot characters, dot clock / 2, screen off
+      seq_.r[index] = v;
+      ++register_generation_;
+      timing_changed();
+      break;
     case 0x02:  // map mask: planes a CPU write reaches
-    case 0x03:  // character map select: text fonts A and B in plane 2
     case 0x04:  // memory mode: extended memory, odd/even disable, chain-4
       seq_.r[index] = v;
-      registers_changed();
-      if (index == 0x01) plan_ahead();  // the dot clock and the character width
+      update_store_shortcut();  // the CPU's side only: what the display shows stays
+      break;
+    case 0x03:  // character map select: text fonts A and B in plane 2
+      seq_.r[index] = v;
+      ++register_generation_;
       break;
     default:  // no register there
       report_unknown("sequencer", index, v);
@@ -173,7 +182,7 @@ void Vga::write_crtc(std::uint8_t index, std::uint8_t v) {
       break;
   }
   ++register_generation_;
-  plan_ahead();  // the line length and the frame's lines
+  timing_changed();
 }
 
 void Vga::write_graphics(std::uint8_t index, std::uint8_t v) {
@@ -188,7 +197,10 @@ void Vga::write_graphics(std::uint8_t index, std::uint8_t v) {
     case 0x07:  // colour don't care
     case 0x08:  // bit mask
       gc_.r[index] = v;
-      registers_changed();
+      // The write and read paths; of these, only the 256-colour shift (05h)
+      // and the graphics bit (06h) change what the display shows.
+      if (index == 0x05 || index == 0x06) registers_changed();
+      else update_write_path();
       break;
     default:  // no register there
       report_unknown("graphics", index, v);
@@ -250,10 +262,25 @@ void Vga::report_unknown(const char* file, int index, std::uint8_t v) {
 }
 
 void Vga::registers_changed() {
+  update_write_path();
+  ++register_generation_;
+}
+
+void Vga::update_write_path() {
   simple_write_ = gc_.write_mode() == 0 && gc_.rotate_count() == 0 && gc_.logical_function() == 0 &&
                   gc_.enable_set_reset() == 0 && gc_.bit_mask() == 0xFF;
   update_store_shortcut();
-  ++register_generation_;
+}
+
+void Vga::timing_changed() {
+  vga::HorizontalTiming ht = vga::horizontal_timing(crtc_, seq_, misc_);
+  vga::VerticalTiming vt = vga::vertical_timing(crtc_);
+  // The moments ahead depend on the line length and the lines of a frame.
+  bool moments_move = ht.dot_hz != ht_.dot_hz || ht.dots_per_line() != ht_.dots_per_line() ||
+                      vt.lines_per_frame != vt_.lines_per_frame;
+  ht_ = ht;
+  vt_ = vt;
+  if (moments_move) plan_ahead();
 }
 
 void Vga::update_store_shortcut() {
