@@ -1,5 +1,6 @@
 #include "host/canvas.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -14,6 +15,22 @@ Rect letterbox(int w, int h) {
   r.x = (w - r.w) / 2;
   r.y = (h - r.h) / 2;
   return r;
+}
+
+WindowLayout window_layout(int w, int h) {
+  WindowLayout layout;
+  const int whole = std::min(w / kCanvasWidth, h / kCanvasHeight);
+  if (whole >= 1) {
+    layout.canvas = Rect{(w - whole * kCanvasWidth) / 2, (h - whole * kCanvasHeight) / 2, whole * kCanvasWidth,
+                         whole * kCanvasHeight};
+  } else {
+    layout.canvas = letterbox(w, h);
+  }
+  const Rect& c = layout.canvas;
+  const int bx = static_cast<int>(static_cast<long>(kBorderX) * c.w / kCanvasWidth);
+  const int by = static_cast<int>(static_cast<long>(kBorderY) * c.h / kCanvasHeight);
+  layout.picture = Rect{c.x + bx, c.y + by, c.w - 2 * bx, c.h - 2 * by};
+  return layout;
 }
 
 void render_canvas(const pc::FrameImage& frame, Canvas& canvas) {

@@ -38,6 +38,16 @@ struct Rect {
 };
 Rect letterbox(int window_width, int window_height);
 
+// Where the window draws a frame in an output of w x h pixels: the canvas
+// rectangle (black around it) at the largest whole multiple of 640x480 that
+// fits, so that the scaling takes equal steps, or letterboxed when not even
+// one fits; and inside it the picture area, the canvas's inner 624x468 at
+// the same scale, onto which the frame's own pixels are scaled.
+struct WindowLayout {
+  Rect canvas, picture;
+};
+WindowLayout window_layout(int window_width, int window_height);
+
 // Draws `frame` onto `canvas` (every pixel is written). A frame with no
 // visible area shows only its border colour.
 void render_canvas(const pc::FrameImage& frame, Canvas& canvas);

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "host/canvas.h"
+#include "host/display_loss.h"
 #include "host/pacing.h"
 #include "host/png_writer.h"
 #include "host/recorder.h"
+#include "host/video_recorder.h"
 #include "host/window_front_end.h"
 #include "platform/core/errors.h"
 
@@ -28,8 +31,11 @@ std::chrono::nanoseconds wall_now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// The SDL2 window: the canvas letterboxed into the window, the frames shown
-// at their own moments of the wall clock, the sound queued on the device.
+// The SDL2 window: each frame handed to SDL as a texture of its own size,
+// which SDL scales (nearest neighbour) onto the canvas's picture area inside
+// a rectangle of the border colour, the frames shown at their own moments of
+// the wall clock, the sound queued on the device. Alt+Enter and F11 switch
+// between the window and the full screen.
 class SdlFrontEnd : public FrontEnd {
  public:
   SdlFrontEnd(const std::string& name, const Options& options) : name_(name), options_(options) {}
@@ -46,7 +52,8 @@ class SdlFrontEnd : public FrontEnd {
   void open_audio();
   void poll_events();
   void wait(std::chrono::nanoseconds how_long);
-  SDL_Rect picture_rect();
+  void toggle_full_screen();
+  void show(const pc::FrameImage& frame);
   void feed_audio();
   void close();
 
@@ -56,9 +63,13 @@ class SdlFrontEnd : public FrontEnd {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
+  int texture_width_ = 0, texture_height_ = 0;
+  pc::FrameImage on_screen_;  // the picture the window shows
+  bool redraw_ = true;        // the window must be drawn again (new, exposed, resized)
+  std::vector<std::uint32_t> pixels_;
   bool sdl_started_ = false;
   bool audio_started_ = false;
-  Canvas canvas_;
+  std::unique_ptr<DisplayLossWatch> display_watch_;
   Pacer pacer_;
   std::vector<std::int16_t> pending_;
   std::vector<std::uint8_t> readback_;
@@ -85,17 +96,19 @@ bool SdlFrontEnd::open(std::string& why_not) {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = std::max(1, std::min(usable.w * 4 / 5 / kCanvasWidth, usable.h * 4 / 5 / kCanvasHeight));
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasWidth * scale,
                              kCanvasHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kCanvasWidth,
-                                 kCanvasHeight);
-  if (!texture_) {
+  if (!renderer_) {
     why_not = SDL_GetError();
     close();
     return false;
   }
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window_, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11)
+    display_watch_ = watch_x11_display(wm.info.x11.display, wm.info.x11.window);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -149,6 +162,18 @@ void SdlFrontEnd::open_audio() {
 }
 
 void SdlFrontEnd::close() {
+  if (display_watch_ && display_watch_->lost()) {
+    // The connection is gone: nothing of the window can be released through
+    // it any more. The sound device is still ours.
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    sdl_started_ = false;
+    return;
+  }
+  display_watch_.reset();
   if (audio_) {
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
@@ -165,12 +190,28 @@ void SdlFrontEnd::close() {
 }
 
 void SdlFrontEnd::poll_events() {
+  // A display that went away or a window destroyed from outside ends the
+  // run as closing the window does.
+  if (display_watch_ && display_watch_->lost()) throw pc::RunStopped("display lost");
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       throw pc::RunStopped("window closed");
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) throw pc::RunStopped("escape");
+    if (e.type == SDL_WINDOWEVENT) redraw_ = true;  // exposed, resized, shown, ...
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) redraw_ = true;
+    if (e.type != SDL_KEYDOWN) continue;
+    const SDL_Keycode key = e.key.keysym.sym;
+    if (key == SDLK_ESCAPE) throw pc::RunStopped("escape");
+    if (e.key.repeat == 0 && (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))
+      toggle_full_screen();
   }
+  if (display_watch_ && display_watch_->lost()) throw pc::RunStopped("display lost");
+}
+
+void SdlFrontEnd::toggle_full_screen() {
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
 }
 
 // Sleeps, looking at the window's events every few milliseconds.
@@ -184,31 +225,76 @@ void SdlFrontEnd::wait(std::chrono::nanoseconds how_long) {
   }
 }
 
-SDL_Rect SdlFrontEnd::picture_rect() {
+// The frame on the canvas's place in the window: black around the canvas
+// rectangle, the border colour in its frame, the frame's own pixels scaled
+// by SDL onto the picture area.
+void SdlFrontEnd::show(const pc::FrameImage& frame) {
+  const bool still = !options_.canvas_dir.empty() && frame.number % options_.every == 0;
+  // A picture the window shows already is not drawn again: the window keeps
+  // it, unless it was exposed or resized since.
+  if (!redraw_ && !still && same_picture(frame, on_screen_)) return;
+  redraw_ = false;
+  on_screen_.width = frame.width;
+  on_screen_.height = frame.height;
+  on_screen_.rgb = frame.rgb;
+  std::copy(frame.border, frame.border + 3, on_screen_.border);
+
+  const bool has_picture =
+      frame.width > 0 && frame.height > 0 && frame.rgb.size() >= static_cast<std::size_t>(frame.width) * frame.height * 3;
+  if (has_picture && (frame.width != texture_width_ || frame.height != texture_height_ || !texture_)) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    // The renderers' own format: SDL uploads it without converting.
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+    if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    texture_width_ = frame.width;
+    texture_height_ = frame.height;
+  }
+  if (has_picture && texture_) {
+    const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
+    pixels_.resize(count);
+    const std::uint8_t* rgb = frame.rgb.data();
+    for (std::size_t i = 0; i < count; ++i)
+      pixels_[i] = 0xFF000000u | static_cast<std::uint32_t>(rgb[3 * i]) << 16 |
+                   static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), frame.width * 4);
+  }
+
   int w = kCanvasWidth, h = kCanvasHeight;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  Rect r = letterbox(w, h);
-  return SDL_Rect{r.x, r.y, r.w, r.h};
+  const WindowLayout layout = window_layout(w, h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect canvas{layout.canvas.x, layout.canvas.y, layout.canvas.w, layout.canvas.h};
+  SDL_SetRenderDrawColor(renderer_, frame.border[0], frame.border[1], frame.border[2], 255);
+  SDL_RenderFillRect(renderer_, &canvas);
+  if (has_picture && texture_) {
+    // Nearest-neighbour sampling at pixel centres takes, like the canvas,
+    // source pixel floor((x + 0.5) * source / picture); where that lands
+    // exactly on a pixel edge the canvas takes the pixel after it, and the
+    // GPU's rounding may take either. A shift of 1/8192 of a source pixel
+    // (far less than the distance of any other sample from an edge) makes it
+    // take the canvas's.
+    const Rect& p = layout.picture;
+    const float nudge = 1.0f / 8192;
+    const SDL_FRect picture{static_cast<float>(p.x) - nudge * static_cast<float>(p.w) / static_cast<float>(frame.width),
+                            static_cast<float>(p.y) - nudge * static_cast<float>(p.h) / static_cast<float>(frame.height),
+                            static_cast<float>(p.w), static_cast<float>(p.h)};
+    SDL_RenderCopyF(renderer_, texture_, nullptr, &picture);
+  }
+  if (still) {
+    // What the window shows, read back from it (before the buffers swap).
+    readback_.resize(static_cast<std::size_t>(canvas.w) * canvas.h * 3);
+    if (SDL_RenderReadPixels(renderer_, &canvas, SDL_PIXELFORMAT_RGB24, readback_.data(), canvas.w * 3) == 0)
+      write_png(Recorder::still_path(options_.canvas_dir, "canvas", frame.number), canvas.w, canvas.h,
+                readback_.data());
+  }
+  SDL_RenderPresent(renderer_);
 }
 
 void SdlFrontEnd::on_frame(const pc::FrameImage& frame) {
-  render_canvas(frame, canvas_);
   wait(pacer_.wait_before(frame.display_time, wall_now()));
-
-  SDL_UpdateTexture(texture_, nullptr, canvas_.rgb.data(), kCanvasWidth * 3);
-  SDL_Rect r = picture_rect();
-  // Whole multiples stay sharp; other sizes are smoothed.
-  bool whole = r.w % kCanvasWidth == 0 && r.h % kCanvasHeight == 0;
-  SDL_SetTextureScaleMode(texture_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &r);
-  if (!options_.canvas_dir.empty() && frame.number % options_.every == 0) {
-    // What the window shows, read back from it (before the buffers swap).
-    readback_.resize(static_cast<std::size_t>(r.w) * r.h * 3);
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGB24, readback_.data(), r.w * 3) == 0)
-      write_png(Recorder::still_path(options_.canvas_dir, "canvas", frame.number), r.w, r.h, readback_.data());
-  }
-  SDL_RenderPresent(renderer_);
+  show(frame);
   feed_audio();
   poll_events();
 }

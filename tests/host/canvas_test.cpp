@@ -105,5 +105,33 @@ TEST(Canvas, LetterboxKeepsFourToThreeCentredInAnyWindow) {
   for (const Case& c : cases) EXPECT_TRUE(letterbox(c.w, c.h) == c.r) << c.w << "x" << c.h;
 }
 
+TEST(Canvas, TheWindowShowsTheCanvasAtWholeMultiplesWhereOneFits) {
+  struct Case {
+    int w, h;
+    Rect canvas, picture;
+  };
+  const Case cases[] = {
+      // The window as it opens, and at twice that size.
+      {640, 480, {0, 0, 640, 480}, {8, 6, 624, 468}},
+      {1280, 960, {0, 0, 1280, 960}, {16, 12, 1248, 936}},
+      // Full screen on common desktops: the largest whole multiple, centred.
+      {1920, 1080, {320, 60, 1280, 960}, {336, 72, 1248, 936}},
+      {1024, 768, {192, 144, 640, 480}, {200, 150, 624, 468}},
+      {2560, 1440, {320, 0, 1920, 1440}, {344, 18, 1872, 1404}},
+      // Between multiples: the smaller one, never a blurred in-between size.
+      {1279, 959, {319, 239, 640, 480}, {327, 245, 624, 468}},
+      // Smaller than the canvas: 4:3 letterboxed, the border scaled with it.
+      {320, 240, {0, 0, 320, 240}, {4, 3, 312, 234}},
+      {600, 100, {233, 0, 133, 100}, {234, 1, 131, 98}},
+  };
+  for (const Case& c : cases) {
+    WindowLayout l = window_layout(c.w, c.h);
+    EXPECT_TRUE(l.canvas == c.canvas) << c.w << "x" << c.h << ": " << l.canvas.x << "," << l.canvas.y << " "
+                                      << l.canvas.w << "x" << l.canvas.h;
+    EXPECT_TRUE(l.picture == c.picture) << c.w << "x" << c.h << ": " << l.picture.x << "," << l.picture.y << " "
+                                        << l.picture.w << "x" << l.picture.h;
+  }
+}
+
 }  // namespace
 }  // namespace host

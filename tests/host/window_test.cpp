@@ -2,7 +2,10 @@
 // read back from it, matches the headless canvas pixel for pixel, the run is
 // the same run, and Escape or closing the window ends it cleanly.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <thread>
@@ -10,6 +13,7 @@
 #include "file_readers.h"
 #include "host/canvas.h"
 #include "host/recorder.h"
+#include "host/run.h"
 #include "image_compare.h"
 #include "mode_program.h"
 #include "run_support.h"
@@ -180,6 +184,116 @@ TEST_F(WindowTest, TheShowIsPacedToTheWallClock) {
   EXPECT_EQ(r.exit_code, 0) << r.errors;
   // The window shows the frames at their own moments: never faster than real time.
   EXPECT_GE(wall, 0.45);
+}
+
+// Mode 13h for about half a minute, unless something ends the run first.
+void long_program(pc::Pc& pc) {
+  host_test::set_bios_mode(pc, 0x13);
+  host_test::wait_frames(pc, 2000);
+  host_test::dos_exit(pc, 9);
+}
+
+// Runs long_program in a window in a child process (whatever happens to its
+// display cannot touch the test's), does `to_the_display` once the video
+// holds ten frames, and checks that the run then ends as closing the window
+// does: exit code 0, nothing on standard error, every file complete.
+template <class Act>
+void expect_a_clean_end_when(Act to_the_display) {
+  TempDir dir("window_lost");
+  const std::filesystem::path video = dir / "v.y4m", audio = dir / "a.wav", errors = dir / "errors";
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, STDERR_FILENO);
+    _exit(run_program("host_test", long_program,
+                      {"--data", dir.path().string(), "--trace", (dir / "t").string(), "--video", video.string(),
+                       "--audio", audio.string()}));
+  }
+  const std::uintmax_t frame_bytes = 640 * 480 * 3 / 2 + 6;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto video_size = [&] {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(video, ec);
+    return ec ? 0 : size;  // not there yet
+  };
+  while (video_size() < 10 * frame_bytes && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  to_the_display();
+  int status = 0;
+  give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > give_up) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the run went on without its display";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << host_test::read_text(errors);
+  EXPECT_EQ(host_test::read_text(errors), "");
+  host_test::Y4m y4m = host_test::read_y4m(video);
+  host_test::Wav wav = host_test::read_wav(audio);
+  EXPECT_EQ(y4m.error, "");
+  EXPECT_EQ(wav.error, "");
+  EXPECT_GE(y4m.frames.size(), 10u);
+  EXPECT_NEAR(wav.samples.size() / 2 / 44'100.0, y4m.frames.size() / 60.0, 1.0 / 60);
+  std::vector<std::string> trace = host_test::read_lines(dir / "t");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(host_test::trace_frames({trace.back()}).size(), 1u) << "the trace ends on a whole frame line";
+}
+
+TEST_F(WindowTest, ALostDisplayEndsTheRunAsClosingTheWindowDoes) {
+  host_test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  expect_a_clean_end_when([&] { xvfb_.stop(); });
+}
+
+TEST_F(WindowTest, AWindowDestroyedFromOutsideEndsTheRunAsClosingItDoes) {
+  host_test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  // Another client destroys every window on the screen: the run's.
+  expect_a_clean_end_when([] { ASSERT_TRUE(host_test::destroy_every_window()); });
+}
+
+// Whether the run's window is in full-screen mode now (the front end keeps
+// the window to itself; SDL knows it by its id).
+bool window_is_full_screen() {
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  ADD_FAILURE() << "no window";
+  return false;
+}
+
+// F11, then Alt+Enter, then F11 again, each a few frames after the other,
+// noting each time whether the window was in full-screen mode.
+std::vector<bool> g_full_screen;
+void program_toggling_full_screen(pc::Pc& pc) {
+  host_test::set_bios_mode(pc, 0x13);
+  g_full_screen.push_back(window_is_full_screen());
+  for (auto [key, mod] : {std::pair{SDLK_F11, KMOD_NONE}, {SDLK_RETURN, KMOD_LALT}, {SDLK_F11, KMOD_NONE},
+                          {SDLK_RETURN, KMOD_NONE}}) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = static_cast<Uint16>(mod);
+    SDL_PushEvent(&e);
+    host_test::wait_frames(pc, 5);
+    g_full_screen.push_back(window_is_full_screen());
+  }
+  host_test::dos_exit(pc, 0);
+}
+
+// (Without a window manager the X server does not resize the window; where
+// the picture goes on a full screen is window_layout's, tested with it.)
+TEST_F(WindowTest, F11AndAltEnterToggleTheFullScreen) {
+  host_test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  TempDir dir("window_full_screen");
+  g_full_screen.clear();
+  RunOutcome r = host_test::run_host(program_toggling_full_screen, {"--data", dir.path().string()});
+  ASSERT_EQ(r.exit_code, 0) << r.errors;
+  // Enter without Alt changes nothing.
+  EXPECT_EQ(g_full_screen, (std::vector<bool>{false, true, false, true, true}));
 }
 
 }  // namespace

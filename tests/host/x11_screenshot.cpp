@@ -41,4 +41,33 @@ std::vector<std::uint8_t> grab_screen_middle(int width, int height) {
   return rgb;
 }
 
+std::vector<std::pair<int, int>> shown_window_sizes() {
+  std::vector<std::pair<int, int>> sizes;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return sizes;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable) sizes.emplace_back(a.width, a.height);
+  }
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return sizes;
+}
+
+bool destroy_every_window() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count; ++i) XDestroyWindow(display, children[i]);
+  if (children) XFree(children);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return true;
+}
+
 }  // namespace host_test

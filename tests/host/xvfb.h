@@ -15,9 +15,13 @@ class Xvfb {
   Xvfb& operator=(const Xvfb&) = delete;
 
   bool running() const { return pid_ > 0 && !display_.empty(); }
+  // Ends the server now, as a crash or a logout would (DISPLAY stays set).
+  void stop();
   const std::string& why_not() const { return why_not_; }
 
  private:
+  bool start(int number);
+
   pid_t pid_ = -1;
   std::string display_;
   std::string why_not_;
