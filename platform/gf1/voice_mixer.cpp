@@ -56,9 +56,11 @@ inline std::int64_t sample16(const std::int8_t* m, std::uint32_t p) {
 
 #if defined(GF1_AVX2_KERNEL)
 // Eight frames at a time of an 8-bit voice, exactly as the scalar loop below
-// computes them: a four-byte read for each frame gives its two neighbouring
-// samples, the interpolation runs in 32 bits (it stays below 2^17), and each
-// frame's value goes to both of its 64-bit accumulators through one signed
+// computes them: each frame's two neighbouring samples a and b land in the
+// high bytes of the two 16-bit halves of its lane, one multiply-add of those
+// by (512 - f, f) gives 256 x (a x (512 - f) + b x f), which is 256 times the
+// scalar loop's a x 512 + (b - a) x f and stays within 2^24, and the frame's
+// value goes to both of its 64-bit accumulators through one signed
 // 32 x 32 -> 64 multiply by (left gain, right gain). At up to two samples a
 // frame (kWindow) the eight frames read within 16 bytes, which one load and a
 // byte shuffle serve; faster voices gather. Handles the whole groups of eight
@@ -76,8 +78,13 @@ __attribute__((target("avx2"))) std::size_t emit8_avx2(const std::int8_t* m, std
   __m256i pos = kDown ? _mm256_sub_epi32(start, lanes) : _mm256_add_epi32(start, lanes);
   const __m256i step = _mm256_set1_epi32(static_cast<int>(8 * inc));
   const __m256i fraction_mask = _mm256_set1_epi32(static_cast<int>(kFractionMask));
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i upper_bytes_zero = _mm256_set1_epi32(static_cast<int>(0x80800000u));
+  const __m256i full_weight = _mm256_set1_epi32(512);
+  // Shuffle control of a lane whose samples are at byte offset 0: zero, a, zero, b.
+  const __m256i pair_at_zero = _mm256_set1_epi32(static_cast<int>(0x01800080u));
+  // For gathered lanes (a and b in the lane's bytes 0 and 1), the same within each lane.
+  const __m256i spread_gathered = _mm256_setr_epi8(
+      -128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13,
+      -128, 0, -128, 1, -128, 4, -128, 5, -128, 8, -128, 9, -128, 12, -128, 13);
   const __m256i gains = _mm256_setr_epi64x(gl, gr, gl, gr);
   // Frame k's value into the low halves of the 64-bit lanes for (left, right)
   // of frames k and k + 1.
@@ -90,23 +97,23 @@ __attribute__((target("avx2"))) std::size_t emit8_avx2(const std::int8_t* m, std
   for (std::size_t g = 0; g < groups; ++g) {
     const __m256i index = _mm256_srli_epi32(pos, kFractionBits);
     const __m256i f = _mm256_and_si256(pos, fraction_mask);
-    __m256i bytes;
+    __m256i pairs;  // per lane: a << 8 in the low 16 bits, b << 8 in the high 16 bits
     if constexpr (kWindow) {
       // Sixteen bytes from the lowest sample on, in both halves; each frame
-      // picks its two bytes into the low half of its lane.
+      // picks its two bytes from where its samples lie.
       const std::uint32_t first = lowest >> kFractionBits;
       const __m256i window = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + first)));
       const __m256i at = _mm256_sub_epi32(index, _mm256_set1_epi32(static_cast<int>(first)));
       const __m256i picks =
-          _mm256_or_si256(_mm256_or_si256(at, _mm256_slli_epi32(_mm256_add_epi32(at, one), 8)), upper_bytes_zero);
-      bytes = _mm256_shuffle_epi8(window, picks);
+          _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(at, 8), _mm256_slli_epi32(at, 24)), pair_at_zero);
+      pairs = _mm256_shuffle_epi8(window, picks);
       lowest = kDown ? lowest - 8 * inc : lowest + 8 * inc;
     } else {
-      bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(m), index, 1);
+      const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(m), index, 1);
+      pairs = _mm256_shuffle_epi8(bytes, spread_gathered);
     }
-    const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 24), 24);
-    const __m256i b = _mm256_srai_epi32(_mm256_slli_epi32(bytes, 16), 24);
-    const __m256i sample = _mm256_add_epi32(_mm256_slli_epi32(a, 9), _mm256_mullo_epi32(_mm256_sub_epi32(b, a), f));
+    const __m256i weights = _mm256_add_epi32(_mm256_slli_epi32(f, 16), _mm256_sub_epi32(full_weight, f));
+    const __m256i sample = _mm256_srai_epi32(_mm256_madd_epi16(pairs, weights), 8);
     __m256i* out = reinterpret_cast<__m256i*>(acc + 16 * g);
     const __m256i frames01 = _mm256_mul_epi32(_mm256_permutevar8x32_epi32(sample, pick0), gains);
     const __m256i frames23 = _mm256_mul_epi32(_mm256_permutevar8x32_epi32(sample, pick1), gains);
