@@ -129,34 +129,42 @@ TEST(LauncherHeadless, WavFollowsTheChildsVolumeChangesAndEndsWithIt) {
 }
 
 TEST(LauncherHeadless, SigtermStopsARunWhoseChildFloodsTheChannelAndLeavesCompleteFiles) {
-  // The child writes requests without ever reading an answer; its alarm ends
-  // it after 30 s, so a launcher that cannot stop fails here instead of hanging.
+  // The child writes requests without ever reading an answer. The launcher
+  // has 30 s to stop after the signal; the child's alarm ends it only after
+  // 120 s, so a launcher stuck on the child fails here instead of passing late.
   pc::testing::TempFolder folder;
   fs::copy_file(fs::path(DEMO_DATA_DIR) / "kumbro.s3m", folder.path() / "kumbro.s3m");
   fs::copy_file(TEST_CHILD, folder.path() / "plun.exe");
-  pid_t pid = start_launcher(folder.path(), "a30 f100000000 w60000");
+  pid_t pid = start_launcher(folder.path(), "a120 f100000000 w60000");
   using Clock = std::chrono::steady_clock;
+  int status = -1;
+  // Waits up to `limit` for the launcher to end; false (and killed) if it did not.
+  auto ended_within = [&](std::chrono::seconds limit) {
+    for (auto give_up = Clock::now() + limit; Clock::now() < give_up;) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+  };
   auto flooding = [&] {
     std::ifstream in(folder.path() / "child_report.txt");
     for (std::string line; std::getline(in, line);)
       if (line == "flood") return true;
     return false;
   };
-  for (auto give_up = Clock::now() + std::chrono::seconds(20); !flooding() && Clock::now() < give_up;)
+  // The two seconds of show before the exec take far longer in a loaded sanitizer build.
+  for (auto give_up = Clock::now() + std::chrono::seconds(150); !flooding() && Clock::now() < give_up;)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(flooding());
+  if (!flooding()) {
+    ended_within(std::chrono::seconds(0));
+    FAIL() << "the child did not start flooding";
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the unread answers pile up
   kill(pid, SIGTERM);
-  int status = -1;
-  for (auto give_up = Clock::now() + std::chrono::seconds(20); Clock::now() < give_up;) {
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!WIFEXITED(status)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the launcher did not stop on SIGTERM";
-  }
+  ASSERT_TRUE(ended_within(std::chrono::seconds(30))) << "the launcher did not stop on SIGTERM";
+  ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   // The WAV's sizes match the file; the trace ends with a whole line.
   std::ifstream wav(folder.path() / "out.wav", std::ios::binary);
