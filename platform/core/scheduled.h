@@ -3,7 +3,7 @@
 
 namespace pc {
 
-// A device with work at moments of its own (a timer period, a scan line). The
+// A device with work at moments of its own (a timer period, a frame due). The
 // machine calls run_event() once the clock has reached next_event(); a device
 // whose next moment changes outside run_event() calls Machine::reschedule().
 // run_event() must not run program code: interrupts are delivered afterwards.

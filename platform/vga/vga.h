@@ -89,11 +89,20 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   Picos frame_period() const;
   // Where the beam is now (these catch the beam up with the clock).
   int current_line() { return beam_now().line; }
-  Picos line_start() { return beam_now(), line_start_; }
-  Picos next_line_start() { return beam_now(), line_end_; }
+  Picos line_start() {
+    beam_now();
+    return line_start_;
+  }
+  Picos next_line_start() {
+    beam_now();
+    return line_end_;
+  }
   bool in_vertical_retrace() { return beam_now().retrace; }
   bool in_vertical_blank() { return beam_now().blank; }
-  std::uint16_t latched_start_address() { return beam_now(), latched_start_; }
+  std::uint16_t latched_start_address() {
+    beam_now();
+    return latched_start_;
+  }
   std::uint64_t frames_completed() const { return frames_emitted_; }
 
  private:
