@@ -27,7 +27,10 @@ void chroma_row(Plane r0, Plane g0, Plane b0, Plane r1, Plane g1, Plane b1, std:
                 std::uint8_t* __restrict cr) {
   std::int32_t blue[kPictureWidth], red[kPictureWidth];
   for (int x = 0; x < kPictureWidth; ++x) {
-    const int r = r0[x] + r1[x], g = g0[x] + g1[x], b = b0[x] + b1[x];
+    // Sums of two bytes fit 16 bits: 16-bit lanes, widened by the multiply.
+    const auto r = static_cast<std::int16_t>(r0[x] + r1[x]);
+    const auto g = static_cast<std::int16_t>(g0[x] + g1[x]);
+    const auto b = static_cast<std::int16_t>(b0[x] + b1[x]);
     blue[x] = -38 * r - 74 * g + 112 * b;
     red[x] = 112 * r - 94 * g - 18 * b;
   }
@@ -73,6 +76,14 @@ void FrameToYuv::convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std
     height_ = h;
   }
   rows_[0].source = rows_[1].source = -1;  // new pixels
+  // A source line with the bytes of the one above it (a double-scanned
+  // mode's second line) is that line: expanded and converted once.
+  same_as_.resize(static_cast<std::size_t>(h));
+  const std::size_t line_bytes = static_cast<std::size_t>(w) * 3;
+  for (int s = 0; s < h; ++s) {
+    const std::uint8_t* line = frame.rgb.data() + s * line_bytes;
+    same_as_[s] = s > 0 && std::memcmp(line, line - line_bytes, line_bytes) == 0 ? same_as_[s - 1] : s;
+  }
 
   // The border lines above and below the picture.
   std::memset(y_plane, border_y, kW * kBorderY);
@@ -88,7 +99,7 @@ void FrameToYuv::convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std
   Row* first = &rows_[0];
   Row* second = &rows_[1];
   for (int pair = 0; pair < kPictureHeight / 2; ++pair) {
-    const int top = source_line_[2 * pair], bottom = source_line_[2 * pair + 1];
+    const int top = same_as_[source_line_[2 * pair]], bottom = same_as_[source_line_[2 * pair + 1]];
     if (second->source == top) std::swap(first, second);
     expand(frame, top, *first);
     if (bottom != top) expand(frame, bottom, *second);
@@ -97,7 +108,7 @@ void FrameToYuv::convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std
       const int picture_line = 2 * pair + k;
       std::uint8_t* y_line = y_plane + kW * (kBorderY + picture_line);
       std::memset(y_line, border_y, kBorderX);
-      if (picture_line > 0 && source_line_[picture_line - 1] == source_line_[picture_line]) {
+      if (picture_line > 0 && same_as_[source_line_[picture_line - 1]] == same_as_[source_line_[picture_line]]) {
         std::memcpy(y_line + kBorderX, y_line - kW + kBorderX, kPictureWidth);
       } else {
         luma_row(line[k]->r, line[k]->g, line[k]->b, y_line + kBorderX);

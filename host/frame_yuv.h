@@ -29,6 +29,7 @@ class FrameToYuv {
   int width_ = -1, height_ = -1;
   std::vector<int> column_offset_;  // byte offset in a source line of each picture column
   std::vector<int> source_line_;    // the source line of each picture line
+  std::vector<int> same_as_;        // per source line: the first line above of the same bytes
   Row rows_[2];
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "host/video_recorder.h"
@@ -64,6 +65,17 @@ TEST(FrameToYuv, GivesTheBytesOfTheCanvasPathForEverySize) {
       pc::FrameImage f = random_frame(s.w, s.h, random, runs);
       EXPECT_EQ(straight(converter, f), through_the_canvas(f));
     }
+  }
+  // Lines that repeat the one above, as a double-scanned mode's do, in pairs,
+  // in longer runs and all alike; and a pair broken by a single pixel.
+  for (int run : {2, 3, 400}) {
+    SCOPED_TRACE("lines repeated in runs of " + std::to_string(run));
+    pc::FrameImage f = random_frame(320, 400, random, true);
+    for (int y = 0; y < 400; ++y)
+      std::copy_n(&f.rgb[(y / run * run) * 320 * 3], 320 * 3, &f.rgb[y * 320 * 3]);
+    EXPECT_EQ(straight(converter, f), through_the_canvas(f));
+    f.rgb[(201 * 320 + 319) * 3 + 1] ^= 1;
+    EXPECT_EQ(straight(converter, f), through_the_canvas(f));
   }
   // Pixels missing for the size given: the border alone, both ways.
   pc::FrameImage short_of_pixels = random_frame(320, 200, random, false);
