@@ -1,6 +1,7 @@
 // Scan-out: frames, the row counters and the drawing of one line from the
 // registers and planes as they are when the beam reaches it.
 #include <algorithm>
+#include <array>
 
 #include "platform/vga/vga.h"
 
@@ -21,6 +22,15 @@ int pixels_per_char(const vga::AttributeController& attr, const vga::GraphicsCon
   if (!attr.graphics()) return ht.dots_per_char;
   return gc.shift_256() ? 4 : 8;
 }
+
+// A plane byte spread over eight nibbles: bit 7 (the leftmost pixel) into
+// bit 0 of nibble 0, bit 6 into bit 0 of nibble 1, and so on.
+constexpr std::array<std::uint32_t, 256> kSpreadBits = [] {
+  std::array<std::uint32_t, 256> t{};
+  for (std::uint32_t b = 0; b < 256; ++b)
+    for (std::uint32_t i = 0; i < 8; ++i) t[b] |= ((b >> (7 - i)) & 1u) << (4 * i);
+  return t;
+}();
 
 // Offset of text font map n (sequencer 03h) in plane 2.
 constexpr std::uint32_t kFontMapBase[8] = {0x0000, 0x4000, 0x8000, 0xC000, 0x2000, 0x6000, 0xA000, 0xE000};
@@ -158,10 +168,18 @@ void Vga::draw_planar(std::uint8_t* out, int pixels, int chars) {
   chars = std::min(chars, pixels / 8);
   for (int k = 0; k < chars; ++k) {
     std::uint32_t q = load_word(memory_address(row_address_ + static_cast<std::uint32_t>(k)));
-    for (int bit = 7; bit >= 0; --bit) {
-      std::uint32_t v = ((q >> bit) & 1) | ((q >> (bit + 7)) & 2) | ((q >> (bit + 14)) & 4) | ((q >> (bit + 21)) & 8);
-      put_rgb(out, colours[v]);
-      out += 3;
+    // The eight 4-bit pixels of the fetch, leftmost in the low nibble.
+    std::uint32_t n = kSpreadBits[q & 0xFF] | (kSpreadBits[(q >> 8) & 0xFF] << 1) |
+                      (kSpreadBits[(q >> 16) & 0xFF] << 2) | (kSpreadBits[q >> 24] << 3);
+    // Four pixels at a time as three 32-bit words of packed RGB.
+    for (int half = 0; half < 2; ++half, n >>= 16) {
+      std::uint32_t c0 = colours[n & 15], c1 = colours[(n >> 4) & 15], c2 = colours[(n >> 8) & 15],
+                    c3 = colours[(n >> 12) & 15];
+      std::uint64_t w01 = (c0 | (std::uint64_t{c1} << 24)) | (std::uint64_t{c2} << 48);
+      std::uint32_t w2 = (c2 >> 16) | (c3 << 8);
+      std::memcpy(out, &w01, 8);
+      std::memcpy(out + 8, &w2, 4);
+      out += 12;
     }
   }
   fill_line(out, pixels - 8 * chars, dac_.rgb_of_entry(attr_.overscan()));
