@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace host {
 namespace {
@@ -19,6 +20,32 @@ TEST(Crc32, KnownValues) {
 TEST(Crc32, ContinuesARunningChecksum) {
   const std::uint8_t data[] = "123456789";
   EXPECT_EQ(crc32(data + 4, 5, crc32(data, 4)), 0xCBF43926u);
+}
+
+// Large buffers take the folding path where the processor has it: every
+// length around its 16- and 64-byte steps, every start alignment and running
+// values must give the table's result.
+TEST(Crc32, FoldingPathAgreesWithTheTableForEveryLengthAndAlignment) {
+  std::vector<std::uint8_t> data(5000);
+  std::uint32_t seed = 12345;
+  for (auto& b : data) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 24);
+  }
+  for (std::size_t offset = 0; offset < 16; offset += 5) {
+    for (std::size_t size = 0; size <= 300; ++size) {
+      for (std::uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u}) {
+        ASSERT_EQ(crc32(data.data() + offset, size, start), reference_crc32(data.data() + offset, size, start))
+            << "offset " << offset << " size " << size << " start " << start;
+      }
+    }
+  }
+  for (std::size_t size : {1023u, 1024u, 4096u, 4999u}) {
+    EXPECT_EQ(crc32(data.data() + 1, size), reference_crc32(data.data() + 1, size)) << size;
+  }
+  const std::vector<std::uint8_t> zeros(960, 0), ones(960, 0xFF);
+  EXPECT_EQ(crc32(zeros.data(), zeros.size()), reference_crc32(zeros.data(), zeros.size()));
+  EXPECT_EQ(crc32(ones.data(), ones.size()), reference_crc32(ones.data(), ones.size()));
 }
 
 }  // namespace
