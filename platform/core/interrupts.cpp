@@ -95,7 +95,7 @@ const InterruptHandler& Machine::handler_for(std::uint8_t n, const char* what) {
 
 // Enters a handler as the CPU does: a frame on the main flow's stack and the
 // interrupt flag clear until IRET, which restores both.
-void Machine::enter_handler(InterruptHandler handler, Regs& regs, bool hardware) {
+void Machine::enter_handler(const InterruptHandler& handler, Regs& regs, bool hardware) {
   bool saved_flag = interrupt_flag_;
   push_frame(cpu_);
   interrupt_flag_ = false;
@@ -115,7 +115,8 @@ void Machine::enter_handler(InterruptHandler handler, Regs& regs, bool hardware)
 
 void Machine::interrupt(std::uint8_t n, Regs& regs) {
   for (auto& observer : interrupt_observers_) observer(n, regs);
-  // A copy: the handler may replace vectors (and so registrations) while it runs.
+  // Registrations are never removed and the map's elements stay where they
+  // are as it grows, so the handler runs in place even if it registers others.
   enter_handler(handler_for(n, "int"), regs, false);
   // IRET restores the flag; a request latched while the handler ran with it
   // clear is taken right after, not at the next device event.

@@ -120,12 +120,7 @@ std::uint32_t Machine::read32(std::uint16_t seg, std::uint16_t off) {
   return v;
 }
 
-void Machine::write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
-  std::uint32_t a = linear(seg, off);
-  if (!Memory::is_video(a)) {
-    *memory_.ram(a) = v;
-    return;
-  }
+void Machine::write8_through(std::uint32_t a, std::uint8_t v) {
   store8(a, v);
   advance(kVideoMemoryCost);
 }

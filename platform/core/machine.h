@@ -17,6 +17,12 @@
 
 namespace pc {
 
+// One byte store of a batch: where in the segment it goes and what it stores.
+struct ByteStore {
+  std::uint16_t offset;
+  std::uint8_t value;
+};
+
 // A C++ routine that stands behind a far pointer in the interrupt vector table.
 // Software interrupts pass the caller's registers (results go back in them);
 // hardware interrupts pass a scratch copy of the interrupted registers.
@@ -61,12 +67,44 @@ class Machine {
   std::uint8_t read8(std::uint16_t seg, std::uint16_t off);
   std::uint16_t read16(std::uint16_t seg, std::uint16_t off);
   std::uint32_t read32(std::uint16_t seg, std::uint16_t off);
-  void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v);
+  void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
+    std::uint32_t a = linear(seg, off);
+    if (!Memory::is_video(a)) {
+      *memory_.ram(a) = v;
+      return;
+    }
+    // The common case: the device's shortcut takes the byte and no event
+    // falls due by the end of the access.
+    if (now_ + kVideoMemoryCost < next_event_ && memory_.store_video_directly(a, v, now_)) {
+      now_ += kVideoMemoryCost;
+      return;
+    }
+    write8_through(a, v);
+  }
   void write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
   void write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v);
   // rep stosd / rep movsb as the programs use them (each element one access).
   void fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count);
   void copy_to(std::uint16_t seg, std::uint16_t off, const std::uint8_t* src, std::uint32_t count);
+
+  // --- batches of byte stores (store_batches.cpp) ---
+  // Each is exactly the write8() calls of the same bytes in the same order:
+  // a store into video memory costs kVideoMemoryCost (store i of a batch
+  // into video memory happens at now() + i * kVideoMemoryCost), RAM costs
+  // nothing, device events and interrupts come between the same two stores
+  // and a scan line drawn meanwhile shows the stores before its start and
+  // none after. Offsets wrap at 64 KB inside the segment. Nothing the batch
+  // stores may depend on what an interrupt handler changes: the values are
+  // fixed before the first store.
+  //
+  // values[i] at off + i * stride (stride 1: a row, 320: a column of a
+  // 320-byte-wide screen, 65535: a row from right to left).
+  void write8_run(std::uint16_t seg, std::uint16_t off, const std::uint8_t* values, std::uint32_t count,
+                  std::uint16_t stride = 1);
+  // `value` at off + i * stride.
+  void fill8(std::uint16_t seg, std::uint16_t off, std::uint8_t value, std::uint32_t count, std::uint16_t stride = 1);
+  // stores[i].value at stores[i].offset, any offsets in any order.
+  void write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count);
   Memory& memory() { return memory_; }
   // Direct pointer into conventional memory (DOS buffers); no cost.
   std::uint8_t* ram(std::uint16_t seg, std::uint16_t off) { return memory_.ram(linear(seg, off)); }
@@ -112,12 +150,18 @@ class Machine {
     a &= Memory::kSize - 1;
     if (!memory_.store_video_directly(a, v, now_)) memory_.write8(a, v);
   }
+  // write8() of a video byte the fast path does not take: through the
+  // device or an event (or both) on the way.
+  void write8_through(std::uint32_t a, std::uint8_t v);
+  // The batches' one loop: store_at(i) gives the i-th ByteStore.
+  template <class StoreAt>
+  void store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_at);
   void service();
   void run_due_events();
   void deliver_interrupts();
   void hardware_interrupt(std::uint8_t vector);
   const InterruptHandler& handler_for(std::uint8_t n, const char* what);
-  void enter_handler(InterruptHandler handler, Regs& regs, bool hardware);
+  void enter_handler(const InterruptHandler& handler, Regs& regs, bool hardware);
   void push_frame(Regs& regs);
   void pop_frame(Regs& regs);
   void install_bios_vectors();

@@ -66,6 +66,7 @@ class Memory {
   }
 
   VideoStoreShortcut& video_shortcut() { return shortcut_; }
+  const VideoStoreShortcut& video_shortcut() const { return shortcut_; }
   // A byte stored at moment `now` into the video window through the device's
   // shortcut; false when the shortcut does not cover it and the device must
   // take the write.
@@ -73,6 +74,13 @@ class Memory {
     const VideoStoreShortcut& s = shortcut_;
     std::uint32_t o = a - s.first;
     if (o >= s.size || now >= s.horizon) return false;
+    put_through_shortcut(s, o, v);
+    ++*s.generation;
+    return true;
+  }
+  // Byte `o` of the shortcut's window (o < size) set to v, without counting
+  // the change: callers count a whole run of stores once.
+  static void put_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o, std::uint8_t v) {
     o &= 0xFFFF;
     if (s.layout == VideoStoreShortcut::Layout::chain4) {
       // Byte n of the window is plane n & 3 at plane offset n & ~3.
@@ -85,8 +93,6 @@ class Memory {
       w = (w & ~s.plane_bytes) | ((v * 0x01010101u) & s.plane_bytes);
       std::memcpy(p, &w, 4);
     }
-    ++*s.generation;
-    return true;
   }
 
   // Direct view of conventional memory (no device, no cost) for DOS buffers.

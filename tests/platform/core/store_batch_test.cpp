@@ -1,0 +1,310 @@
+// Batches of byte stores against the same stores made one write8() at a time:
+// the same planes, RAM and clock, the same device writes at the same moments,
+// interrupts and drawn lines seeing the same stores.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/machine.h"
+
+namespace pc {
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::uint32_t checksum(const std::vector<std::uint8_t>& bytes) {
+  std::uint32_t h = 2166136261u;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+  return h;
+}
+
+// A video device in the manner of the VGA: 64 KB of four planes behind a
+// window, a shortcut it offers into them, and scan lines that start every
+// `line_period` from `first_line`. A line shows the planes as they are at its
+// start, so a store at or after a line's start waits until the device has
+// drawn the line (the shortcut's horizon); drawing a line logs the planes'
+// checksum. It also raises IRQ 3 at the moments in `irqs`.
+class FakeVideo : public MemoryDevice, public Scheduled {
+ public:
+  FakeVideo(Machine& m, Log& log) : m_(m), log_(log) {
+    m_.memory().map_video(this);
+    m_.add_scheduled(this);
+  }
+  ~FakeVideo() override {
+    m_.memory().video_shortcut() = VideoStoreShortcut{};
+    m_.memory().map_video(nullptr);
+  }
+
+  void offer(VideoStoreShortcut::Layout layout, std::uint32_t first, std::uint32_t size, std::uint8_t map_mask) {
+    layout_ = layout;
+    first_ = first;
+    size_ = size;
+    map_mask_ = map_mask;
+    update_shortcut();
+  }
+  void set_map_mask(std::uint8_t map_mask) {
+    map_mask_ = map_mask;
+    update_shortcut();
+  }
+  // Every store goes through mem_write8() from now on.
+  void withdraw() {
+    shortcut_on_ = false;
+    update_shortcut();
+  }
+  void start_lines(Picos first_line, Picos line_period) {
+    next_line_ = first_line;
+    line_period_ = line_period;
+    update_shortcut();
+  }
+  void raise_irqs_at(std::vector<Picos> irqs) {
+    irqs_ = std::move(irqs);
+    m_.reschedule();
+  }
+
+  std::uint8_t mem_read8(std::uint32_t) override { return 0xFF; }
+  void mem_write8(std::uint32_t address, std::uint8_t value) override {
+    catch_up(m_.now());
+    char line[80];
+    std::snprintf(line, sizeof line, "device %05X %02X at %llu", address, value,
+                  static_cast<unsigned long long>(m_.now()));
+    log_.push_back(line);
+    std::uint32_t o = address - first_;
+    if (o >= size_) return;
+    o &= 0xFFFF;
+    if (layout_ == VideoStoreShortcut::Layout::chain4) {
+      if ((map_mask_ >> (o & 3)) & 1) planes_[(o & ~3u) * 4 + (o & 3)] = value;
+    } else {
+      for (int p = 0; p < 4; ++p)
+        if ((map_mask_ >> p) & 1) planes_[o * 4 + p] = value;
+    }
+    ++generation_;
+  }
+
+  Picos next_event() const override { return irqs_.empty() ? kNever : irqs_.front(); }
+  void run_event(Picos now) override {
+    catch_up(now);
+    irqs_.erase(irqs_.begin());
+    m_.pic().raise(3);
+  }
+
+  const std::vector<std::uint8_t>& planes() const { return planes_; }
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  void catch_up(Picos now) {
+    while (next_line_ <= now) {
+      log_.push_back("line at " + std::to_string(next_line_) + " shows " + std::to_string(checksum(planes_)));
+      next_line_ += line_period_;
+    }
+    update_shortcut();
+  }
+  void update_shortcut() {
+    VideoStoreShortcut& s = m_.memory().video_shortcut();
+    s = VideoStoreShortcut{};
+    if (!shortcut_on_) return;
+    s.layout = layout_;
+    s.first = first_;
+    s.size = size_;
+    s.map_mask = map_mask_;
+    s.plane_bytes = 0;
+    for (int p = 0; p < 4; ++p)
+      if ((map_mask_ >> p) & 1) s.plane_bytes |= 0xFFu << (8 * p);
+    s.planes = planes_.data();
+    s.generation = &generation_;
+    s.horizon = next_line_;
+  }
+
+  Machine& m_;
+  Log& log_;
+  std::vector<std::uint8_t> planes_ = std::vector<std::uint8_t>(4 * 0x10000, 0);
+  std::uint64_t generation_ = 0;
+  VideoStoreShortcut::Layout layout_ = VideoStoreShortcut::Layout::chain4;
+  std::uint32_t first_ = Memory::kVideoFirst;
+  std::uint32_t size_ = 0;
+  std::uint8_t map_mask_ = 0x0F;
+  bool shortcut_on_ = true;
+  Picos next_line_ = kNever;
+  Picos line_period_ = kNever;
+  std::vector<Picos> irqs_;
+};
+
+enum class Kind { run, fill, list };
+
+// What a handler of IRQ 3 does besides logging what the planes hold.
+enum class Handler { looks, changes_map_mask, withdraws_shortcut, stores_itself };
+
+struct Case {
+  const char* name;
+  VideoStoreShortcut::Layout layout;
+  std::uint32_t window_first, window_size;
+  std::uint8_t map_mask;
+  Picos first_line, line_period;  // relative to the batch's start; kNever: no lines drawn
+  std::vector<double> irqs;       // in stores after the batch's start
+  Handler handler;
+  bool interrupts_off;
+  Kind kind;
+  std::uint16_t segment, offset, stride;
+  std::uint32_t count;
+};
+
+constexpr auto chain4 = VideoStoreShortcut::Layout::chain4;
+constexpr auto planar = VideoStoreShortcut::Layout::planar;
+constexpr Picos kStore = kVideoMemoryCost;
+
+// The batch's stores in program order.
+std::vector<ByteStore> stores_of(const Case& c) {
+  std::vector<ByteStore> out;
+  std::uint32_t x = 12345;
+  for (std::uint32_t i = 0; i < c.count; ++i) {
+    x = x * 1664525u + 1013904223u;
+    const auto value = static_cast<std::uint8_t>(c.kind == Kind::fill ? 0xC3 : x >> 24);
+    const auto offset = static_cast<std::uint16_t>(c.kind == Kind::list ? c.offset + ((x >> 8) & 0x3FF)
+                                                                         : c.offset + i * c.stride);
+    out.push_back({offset, value});
+  }
+  return out;
+}
+
+struct Outcome {
+  Log log;
+  std::vector<std::uint8_t> planes;
+  std::uint32_t ram;
+  Picos end;
+  std::uint64_t generation;
+};
+
+Outcome run_case(const Case& c, bool batched) {
+  Outcome out;
+  Machine m;
+  FakeVideo video(m, out.log);
+  video.offer(c.layout, c.window_first, c.window_size, c.map_mask);
+  m.run_until(3 * kPicosPerMicro);  // somewhere past the start
+  const Picos start = m.now();
+  if (c.first_line != kNever) video.start_lines(start + c.first_line, c.line_period);
+  std::vector<Picos> irqs;
+  for (double s : c.irqs) irqs.push_back(start + static_cast<Picos>(s * static_cast<double>(kStore)));
+  video.raise_irqs_at(irqs);
+  m.set_vector(0x0B, m.register_handler("irq 3", [&](Regs&) {
+    out.log.push_back("irq at " + std::to_string(m.now()) + " sees " + std::to_string(checksum(video.planes())));
+    switch (c.handler) {
+      case Handler::looks: break;
+      case Handler::changes_map_mask: video.set_map_mask(0x02); break;
+      case Handler::withdraws_shortcut: video.withdraw(); break;
+      case Handler::stores_itself: m.write8(0xA000, 0x0101, 0x77); break;
+    }
+    m.out8(Pic::kCommandPort, 0x20);
+  }));
+  if (c.interrupts_off) m.cli();
+
+  const std::vector<ByteStore> stores = stores_of(c);
+  if (!batched) {
+    for (const ByteStore& s : stores) m.write8(c.segment, s.offset, s.value);
+  } else if (c.kind == Kind::list) {
+    m.write8_list(c.segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
+  } else if (c.kind == Kind::fill) {
+    m.fill8(c.segment, c.offset, 0xC3, c.count, c.stride);
+  } else {
+    std::vector<std::uint8_t> values;
+    for (const ByteStore& s : stores) values.push_back(s.value);
+    m.write8_run(c.segment, c.offset, values.data(), c.count, c.stride);
+  }
+  out.end = m.now() - start;
+  if (c.interrupts_off) m.sti();
+  out.planes = video.planes();
+  std::vector<std::uint8_t> ram(m.ram(0, 0), m.ram(0, 0) + Memory::kVideoFirst);
+  out.ram = checksum(ram);
+  out.generation = video.generation();
+  return out;
+}
+
+TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
+  const Case cases[] = {
+      {"chain-4 row", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks, false, Kind::run, 0xA000,
+       0x0100, 1, 300},
+      {"chain-4 row, two planes", chain4, 0xA0000, 0x10000, 0x05, kNever, 0, {}, Handler::looks, false, Kind::run,
+       0xA000, 0x0100, 1, 300},
+      {"lines start during the row", chain4, 0xA0000, 0x10000, 0x0F, 7 * kStore + 1, 37 * kStore, {},
+       Handler::looks, false, Kind::run, 0xA000, 0x0100, 1, 300},
+      {"a line starts exactly at a store", chain4, 0xA0000, 0x10000, 0x0F, 20 * kStore, 50 * kStore, {},
+       Handler::looks, false, Kind::fill, 0xA000, 0x0000, 1, 120},
+      {"a line starts with the first store", chain4, 0xA0000, 0x10000, 0x0F, 0, 10 * kStore, {}, Handler::looks,
+       false, Kind::fill, 0xA000, 0x0000, 1, 35},
+      {"unchained column wrapping at 64 KB", planar, 0xA0000, 0x10000, 0x0F, 5 * kStore, 33 * kStore, {},
+       Handler::looks, false, Kind::run, 0xA000, 0xC000, 320, 150},
+      {"unchained, planes 1 and 3, right to left", planar, 0xA0000, 0x10000, 0x0A, kNever, 0, {}, Handler::looks,
+       false, Kind::run, 0xA000, 0x0010, 0xFFFF, 40},
+      {"an interrupt between two stores", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {55.5}, Handler::looks, false,
+       Kind::run, 0xA000, 0x0000, 1, 200},
+      {"an interrupt due exactly as a store ends", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {20.0, 21.0},
+       Handler::looks, false, Kind::fill, 0xA000, 0x0000, 1, 60},
+      {"interrupts and lines together", planar, 0xA0000, 0x10000, 0x0F, 3 * kStore, 29 * kStore, {10.2, 58, 87.9},
+       Handler::looks, false, Kind::list, 0xA000, 0x2000, 0, 300},
+      {"the handler changes the map mask", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {40.5}, Handler::changes_map_mask,
+       false, Kind::run, 0xA000, 0x0000, 1, 100},
+      {"the handler turns the shortcut off", planar, 0xA0000, 0x10000, 0x0F, 2 * kStore, 30 * kStore, {40.5},
+       Handler::withdraws_shortcut, false, Kind::run, 0xA000, 0x0000, 1, 100},
+      {"the handler stores into video memory", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {12.5},
+       Handler::stores_itself, false, Kind::list, 0xA000, 0x0000, 0, 100},
+      {"interrupts off: the event comes, the handler later", chain4, 0xA0000, 0x10000, 0x0F, 4 * kStore,
+       17 * kStore, {30.5}, Handler::looks, true, Kind::run, 0xA000, 0x0000, 1, 100},
+      {"no shortcut: every store through the device", chain4, 0xA0000, 0, 0x0F, 4 * kStore, 17 * kStore, {30.5},
+       Handler::looks, false, Kind::run, 0xA000, 0x0000, 1, 100},
+      {"a window smaller than the segment", chain4, 0xB8000, 0x8000, 0x0F, 4 * kStore, 17 * kStore, {},
+       Handler::looks, false, Kind::run, 0xB800, 0x7FC0, 1, 100},
+      {"RAM below the window", chain4, 0xA0000, 0x10000, 0x0F, 4 * kStore, 17 * kStore, {}, Handler::looks, false,
+       Kind::run, 0x9FF0, 0x00C0, 1, 100},
+      {"RAM only", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks, false, Kind::list, 0x2000,
+       0xFF00, 0, 300},
+      {"RAM only, wrapping at 64 KB", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks, false,
+       Kind::fill, 0x2000, 0xFFF0, 1, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome one = run_case(c, false);
+    const Outcome batch = run_case(c, true);
+    EXPECT_EQ(batch.end, one.end);
+    EXPECT_EQ(batch.log, one.log);
+    EXPECT_TRUE(batch.planes == one.planes);
+    EXPECT_EQ(batch.ram, one.ram);
+    EXPECT_EQ(batch.generation > 0, one.generation > 0);
+  }
+}
+
+// The exact moments, spelled out for one batch: store i happens i stores
+// after the start; an interrupt due during store k is taken as store k ends,
+// so it sees stores 0..k; a line starting at store j's moment shows 0..j-1.
+TEST(StoreBatch, InterruptsAndLinesSeeTheStoresBeforeThem) {
+  Log log;
+  Machine m;
+  FakeVideo video(m, log);
+  video.offer(chain4, 0xA0000, 0x10000, 0x0F);
+  m.run_until(kPicosPerMicro);
+  const Picos start = m.now();
+  video.start_lines(start + 6 * kStore, 1000 * kStore);
+  video.raise_irqs_at({start + 3 * kStore + kStore / 2});
+  // Chain-4: offset o is plane o & 3 at plane offset o & ~3.
+  auto byte_at = [&](int o) { return video.planes()[static_cast<std::size_t>((o & ~3) * 4 + (o & 3))]; };
+  std::vector<std::uint8_t> seen_by_irq;
+  m.set_vector(0x0B, m.register_handler("irq 3", [&](Regs&) {
+    for (int o = 0; o < 10; ++o) seen_by_irq.push_back(byte_at(o));
+    m.bus().out8(Pic::kCommandPort, 0x20);  // straight to the controller: no time passes
+  }));
+  const std::uint8_t values[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  m.write8_run(0xA000, 0, values, 10, 1);
+
+  EXPECT_EQ(seen_by_irq, (std::vector<std::uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
+  std::vector<std::uint8_t> before_line(4 * 0x10000, 0);
+  for (int o = 0; o < 6; ++o) before_line[static_cast<std::size_t>((o & ~3) * 4 + (o & 3))] = values[o];
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "line at " + std::to_string(start + 6 * kStore) + " shows " + std::to_string(checksum(before_line)));
+  EXPECT_EQ(log[1], "device A0006 07 at " + std::to_string(start + 6 * kStore)) << "store 6 waited for the line";
+  for (int o = 0; o < 10; ++o) EXPECT_EQ(byte_at(o), values[o]);
+  EXPECT_EQ(m.now(), start + 10 * kStore);
+}
+
+}  // namespace
+}  // namespace pc
