@@ -14,14 +14,21 @@ void patch_column_offsets(RippleState& s) {
 
 void render_texture(pc::Machine& m, RippleState& s, std::uint16_t texture_segment) {
   patch_column_offsets(s);
+  // The texture is plain RAM that no interrupt handler touches, so each row
+  // is gathered first and then stored as one run, in the same order and at
+  // the same moments as byte by byte.
+  const std::uint32_t texture = pc::linear(texture_segment, 0);
+  const pc::Memory& memory = m.memory();
+  std::array<std::uint8_t, kWindowColumns> row;
   std::uint16_t row_start = kWindowLeft;
   for (int r = 0; r < kWindowRows; ++r) {
     const std::uint16_t h = texture_wave[s.row_phase] >> 1;
     const auto base = static_cast<std::uint16_t>(257 * h + 256 * r);  // the byte in both halves of a word
-    for (int k = 0; k < kWindowColumns; ++k) {
-      const auto source = static_cast<std::uint16_t>(base + s.column_offsets[static_cast<std::size_t>(k)]);
-      m.write8(frame::vga::port::kVideoSegment, static_cast<std::uint16_t>(row_start + k), *m.ram(texture_segment, source));
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      const auto source = static_cast<std::uint16_t>(base + s.column_offsets[k]);
+      row[k] = *memory.ram(texture + source);  // the offset wraps at 64 KB, the address at 1 MB
     }
+    m.write8_run(frame::vga::port::kVideoSegment, row_start, row.data(), kWindowColumns);
     row_start = static_cast<std::uint16_t>(row_start + 320);
     const std::uint32_t sum = std::uint32_t{s.row_phase_fraction} + 0x4000;
     s.row_phase_fraction = static_cast<std::uint16_t>(sum);

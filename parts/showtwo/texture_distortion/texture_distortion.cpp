@@ -90,9 +90,9 @@ void TextureDistortion::draw_caption() {
   const int first_column = x < 0 ? -x : 0;
   for (int row = 0; row < kCaptionHeight; ++row) {
     const auto line = static_cast<std::uint16_t>((kCaptionTop + row) * kScreenWidth);
-    for (int c = first_column; c < kCaptionWidth; ++c)
-      m_.write8(port::kVideoSegment, static_cast<std::uint16_t>(line + x + c),
-                caption_strip[static_cast<std::size_t>(row * kCaptionWidth + c)]);
+    m_.write8_run(port::kVideoSegment, static_cast<std::uint16_t>(line + x + first_column),
+                  &caption_strip[static_cast<std::size_t>(row * kCaptionWidth + first_column)],
+                  static_cast<std::uint32_t>(kCaptionWidth - first_column));
   }
 }
 
