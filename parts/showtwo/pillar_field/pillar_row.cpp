@@ -1,5 +1,7 @@
 #include "parts/showtwo/pillar_field/pillar_row.h"
 
+#include <algorithm>
+
 #include "frame/vga/ports.h"
 #include "platform/core/errors.h"
 
@@ -68,12 +70,19 @@ void draw_pillar_span(pc::Machine& m, std::int16_t screen_x, std::int16_t z, std
   const auto step = static_cast<std::uint16_t>(8192 / width);
   auto shade = static_cast<std::uint16_t>((128 + group) << 8);
   if (left + width >= 320) width = static_cast<std::int16_t>(320 - left);
+  // The shades depend on nothing an interrupt handler changes: the columns
+  // from the screen's left edge on go out as one run.
+  std::array<std::uint8_t, 200> shades;  // a width is at most 2 x 100
+  int stored = 0;
   std::int16_t x = left;
   for (std::int16_t n = 0; n < width; ++n) {
-    if (x >= 0) m.write8(kVideo, static_cast<std::uint16_t>(x), static_cast<std::uint8_t>(shade >> 8));
+    if (x >= 0) shades[static_cast<std::size_t>(stored++)] = static_cast<std::uint8_t>(shade >> 8);
     shade = static_cast<std::uint16_t>(shade + step);
     ++x;
   }
+  if (stored > 0)
+    m.write8_run(kVideo, static_cast<std::uint16_t>(std::max<std::int16_t>(left, 0)), shades.data(),
+                 static_cast<std::uint32_t>(stored));
 }
 
 void draw_pillar_row(pc::Machine& m, PillarRow& row) {
