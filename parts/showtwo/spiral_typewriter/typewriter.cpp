@@ -22,8 +22,7 @@ constexpr int kCursorPages = 4;
 void store_cell(pc::Machine& m, const TypewriterState& s, std::uint16_t column, int pages, auto&& byte_of_row) {
   for (int r = 0; r < kGlyphRows; ++r) {
     const auto at = static_cast<std::uint16_t>(s.line_offset + kRowBytes * r + column);
-    for (int p = 0; p < pages; ++p)
-      m.write8(port::kVideoSegment, static_cast<std::uint16_t>(at + p * kPageBytes), byte_of_row(r));
+    m.fill8(port::kVideoSegment, at, byte_of_row(r), static_cast<std::uint32_t>(pages), kPageBytes);
   }
 }
 
