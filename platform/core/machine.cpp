@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace pc {
 
@@ -132,10 +133,25 @@ void Machine::write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
   if (Memory::is_video(a)) advance(kVideoMemoryCost);
 }
 
-void Machine::write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v) {
-  std::uint32_t a = linear(seg, off);
+void Machine::write32_through(std::uint32_t a, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) store8(a + i, static_cast<std::uint8_t>(v >> (8 * i)));
   if (Memory::is_video(a)) advance(kVideoMemoryCost);
+}
+
+// `count` doublewords of v from byte o of the shortcut's window up (o + 4 * count <= size).
+void Machine::fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o, std::uint32_t v,
+                                    std::uint32_t count) {
+  std::uint8_t* const planes = s.planes;
+  if (s.layout == VideoStoreShortcut::Layout::chain4 && s.map_mask == 0x0F && (o & 3) == 0) {
+    for (std::uint32_t i = 0; i < count; ++i) std::memcpy(planes + ((o + 4 * i) & 0xFFFF) * 4, &v, 4);
+  } else if (s.layout == VideoStoreShortcut::Layout::planar && s.plane_bytes == 0xFFFFFFFFu) {
+    std::uint32_t spread[4];
+    for (std::uint32_t b = 0; b < 4; ++b) spread[b] = ((v >> (8 * b)) & 0xFF) * 0x01010101u;
+    for (std::uint32_t i = 0; i < count; ++i)
+      for (std::uint32_t b = 0; b < 4; ++b) std::memcpy(planes + ((o + 4 * i + b) & 0xFFFF) * 4, &spread[b], 4);
+  } else {
+    for (std::uint32_t i = 0; i < count; ++i) Memory::put_word_through_shortcut(s, o + 4 * i, v);
+  }
 }
 
 void Machine::fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count) {
@@ -151,6 +167,22 @@ void Machine::fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std:
       n = std::min<std::uint64_t>(n, (Memory::kVideoEnd - a) / 4);    // inside the window
       if (next_event_ > now_) n = std::min<std::uint64_t>(n, (next_event_ - now_ + kVideoMemoryCost - 1) / kVideoMemoryCost);
       else n = std::min<std::uint64_t>(n, 1);
+      // As far as the shortcut covers the run and its horizon is not reached,
+      // the stores go straight into the planes.
+      const VideoStoreShortcut s = memory_.video_shortcut();  // a copy, which the planes' bytes cannot overlap
+      const std::uint32_t o = a - s.first;
+      if (o < s.size && now_ < s.horizon) {
+        std::uint64_t k = std::min<std::uint64_t>(n, (s.size - o) / 4);
+        k = std::min<std::uint64_t>(k, (s.horizon - now_ + kVideoMemoryCost - 1) / kVideoMemoryCost);
+        if (k > 0) {
+          fill_through_shortcut(s, o, v, static_cast<std::uint32_t>(k));
+          ++*s.generation;
+          advance(k * kVideoMemoryCost);
+          count -= static_cast<std::uint32_t>(k);
+          off = static_cast<std::uint16_t>(off + 4 * k);
+          continue;
+        }
+      }
       if (n > 0) {
         video->mem_fill32(a, v, static_cast<std::uint32_t>(n));
         advance(n * kVideoMemoryCost);

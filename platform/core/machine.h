@@ -82,7 +82,19 @@ class Machine {
     write8_through(a, v);
   }
   void write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
-  void write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v);
+  void write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v) {
+    // The common case as for write8(): the four bytes all through the shortcut.
+    const std::uint32_t a = linear(seg, off);
+    const VideoStoreShortcut& s = memory_.video_shortcut();
+    const std::uint32_t o = a - s.first;
+    if (o < s.size && s.size - o >= 4 && now_ < s.horizon && now_ + kVideoMemoryCost < next_event_) {
+      Memory::put_word_through_shortcut(s, o, v);
+      ++*s.generation;
+      now_ += kVideoMemoryCost;
+      return;
+    }
+    write32_through(a, v);
+  }
   // rep stosd / rep movsb as the programs use them (each element one access).
   void fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count);
   void copy_to(std::uint16_t seg, std::uint16_t off, const std::uint8_t* src, std::uint32_t count);
@@ -153,6 +165,8 @@ class Machine {
   // write8() of a video byte the fast path does not take: through the
   // device or an event (or both) on the way.
   void write8_through(std::uint32_t a, std::uint8_t v);
+  void write32_through(std::uint32_t a, std::uint32_t v);
+  static void fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o, std::uint32_t v, std::uint32_t count);
   // The batches' one loop: store_at(i) gives the i-th ByteStore.
   template <class StoreAt>
   void store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_at);

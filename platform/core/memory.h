@@ -95,6 +95,16 @@ class Memory {
     }
   }
 
+  // Bytes o..o+3 of the window (o + 3 < size) set to the bytes of v, low
+  // byte first, without counting the change.
+  static void put_word_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o, std::uint32_t v) {
+    if (s.layout == VideoStoreShortcut::Layout::chain4 && s.map_mask == 0x0F && (o & 3) == 0) {
+      std::memcpy(s.planes + (o & 0xFFFF) * 4, &v, 4);  // an aligned doubleword is one plane offset, byte b in plane b
+      return;
+    }
+    for (std::uint32_t b = 0; b < 4; ++b) put_through_shortcut(s, o + b, static_cast<std::uint8_t>(v >> (8 * b)));
+  }
+
   // Direct view of conventional memory (no device, no cost) for DOS buffers.
   std::uint8_t* ram(std::uint32_t a) { return ram_.data() + (a & (kSize - 1)); }
   const std::uint8_t* ram(std::uint32_t a) const { return ram_.data() + (a & (kSize - 1)); }

@@ -1,5 +1,7 @@
 #include "parts/showone/maze_walk/ray_caster.h"
 
+#include <algorithm>
+
 #include "frame/vga/ports.h"
 #include "parts/showone/maze_walk/tables/column_tables.h"
 #include "parts/showone/maze_walk/tables/ray_tables.h"
@@ -154,13 +156,21 @@ void render_columns(pc::Machine& m, const Camera& camera, int column_limit, std:
     std::uint16_t fraction = p.texture_fraction;
     const auto step_integer = static_cast<std::uint16_t>(p.texture_step >> 16);
     const auto step_fraction = static_cast<std::uint16_t>(p.texture_step);
-    for (int row = 0; row < p.rows; ++row) {
-      const std::uint8_t texel = *m.ram(texture_segment, integer);
-      m.write8(port::kVideoSegment, dest, static_cast<std::uint8_t>(texel + p.shade));
-      const std::uint32_t sum = std::uint32_t{fraction} + step_fraction;
-      fraction = static_cast<std::uint16_t>(sum);
-      integer = static_cast<std::uint16_t>(integer + step_integer + (sum >> 16));
-      dest = static_cast<std::uint16_t>(dest + 64);
+    // Down the column 64 bytes a row, a stretch of texels at a time (the
+    // texture is the part's own memory: no interrupt handler changes it).
+    const std::uint8_t* texture = m.ram(texture_segment, 0);
+    std::uint8_t texels[256];
+    for (int row = 0; row < p.rows;) {
+      const int n = std::min<int>(p.rows - row, static_cast<int>(sizeof texels));
+      for (int i = 0; i < n; ++i) {
+        texels[i] = static_cast<std::uint8_t>(texture[integer] + p.shade);
+        const std::uint32_t sum = std::uint32_t{fraction} + step_fraction;
+        fraction = static_cast<std::uint16_t>(sum);
+        integer = static_cast<std::uint16_t>(integer + step_integer + (sum >> 16));
+      }
+      m.write8_run(port::kVideoSegment, dest, texels, static_cast<std::uint32_t>(n), 64);
+      dest = static_cast<std::uint16_t>(dest + 64 * n);
+      row += n;
     }
     a = static_cast<std::uint16_t>(a + 1 == 1536 ? 0 : a + 1);
   }

@@ -1,5 +1,8 @@
 #include "parts/showone/star_twister/ball_chain.h"
 
+#include <array>
+#include <vector>
+
 #include "frame/vga/ports.h"
 #include "parts/showone/star_twister/tables/ball_sprite.h"
 #include "parts/showone/star_twister/tables/motion_tables.h"
@@ -50,21 +53,49 @@ void erase_balls(pc::Machine& m, std::uint16_t segment, BallChainState& s) {
   }
 }
 
+namespace {
+
+// The stores of plane block j of the sprite, row by row and left to right:
+// each byte's offset from the block's first byte and its colour.
+struct BlockStores {
+  std::vector<pc::ByteStore> stores;
+};
+
+const std::array<BlockStores, 4>& sprite_blocks() {
+  static const std::array<BlockStores, 4> blocks = [] {
+    std::array<BlockStores, 4> b;
+    for (int j = 0; j < 4; ++j) {
+      for (int r = 0; r < kBallHeight; ++r) {
+        const BallSpriteRow& row = ball_sprite[static_cast<std::size_t>(r)];
+        const int from = row.first + ((j - row.first) % 4 + 4) % 4;  // first column of this block in the run
+        for (int c = from; c <= row.last(); c += 4)
+          b[static_cast<std::size_t>(j)].stores.push_back(
+              {static_cast<std::uint16_t>((c - j) / 4 + kRowBytes * r),
+               static_cast<std::uint8_t>(kBallFirstColour + row.shades[static_cast<std::size_t>(c - row.first)])});
+      }
+    }
+    return b;
+  }();
+  return blocks;
+}
+
+}  // namespace
+
 void draw_balls(pc::Machine& m, std::uint16_t segment, BallChainState& s) {
   const BallPlaces places = take_ball_places(s.draw_path, s.draw_height);
+  const std::array<BlockStores, 4>& blocks = sprite_blocks();
+  std::vector<pc::ByteStore> stores;
   for (const BallPlace& place : places) {
     const std::uint16_t top = ball_heights[place.height];
     for (int j = 0; j < 4; ++j) {
       const BallPlaneBlock& block = ball_path_records[place.path][static_cast<std::size_t>(j)];
       m.out16(frame::vga::port::kSequencer, block.map_mask_word);
-      for (int r = 0; r < kBallHeight; ++r) {
-        const BallSpriteRow& row = ball_sprite[static_cast<std::size_t>(r)];
-        const int from = row.first + ((j - row.first) % 4 + 4) % 4;  // first column of this block in the run
-        for (int c = from; c <= row.last(); c += 4) {
-          const auto at = static_cast<std::uint16_t>(block.byte_offset + (c - j) / 4 + top + kRowBytes * r);
-          m.write8(segment, at, static_cast<std::uint8_t>(kBallFirstColour + row.shades[static_cast<std::size_t>(c - row.first)]));
-        }
-      }
+      const std::vector<pc::ByteStore>& sprite = blocks[static_cast<std::size_t>(j)].stores;
+      stores.resize(sprite.size());
+      const auto first = static_cast<std::uint16_t>(block.byte_offset + top);
+      for (std::size_t i = 0; i < sprite.size(); ++i)
+        stores[i] = {static_cast<std::uint16_t>(first + sprite[i].offset), sprite[i].value};
+      m.write8_list(segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
     }
   }
 }

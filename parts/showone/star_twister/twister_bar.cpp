@@ -82,7 +82,7 @@ void draw_twister_row(pc::Machine& m, std::uint16_t segment, std::uint16_t row_o
       m.write8(segment, at(b1), c0);
     }
     map_mask(m, 0x0F);
-    for (int b = b0 + 1; b < b1; ++b) m.write8(segment, at(b), c0);
+    if (b1 - b0 > 1) m.fill8(segment, at(b0 + 1), c0, static_cast<std::uint32_t>(b1 - b0 - 1));
   }
 
   // Face 2: pixels p2 to p3 + 11, with the four bytes from E cleared first.
@@ -96,7 +96,7 @@ void draw_twister_row(pc::Machine& m, std::uint16_t segment, std::uint16_t row_o
     m.write8(segment, at(e), c1);
   }
   map_mask(m, 0x0F);
-  for (int b = b2 + 1; b < e; ++b) m.write8(segment, at(b), c1);
+  if (e - b2 > 1) m.fill8(segment, at(b2 + 1), c1, static_cast<std::uint32_t>(e - b2 - 1));
 }
 
 void draw_twister(pc::Machine& m, std::uint16_t segment, TwisterState& state) {

@@ -1,5 +1,7 @@
 #include "parts/showone/window_cube/face_filler.h"
 
+#include <algorithm>
+
 #include "frame/vga/ports.h"
 
 namespace window_cube {
@@ -64,11 +66,18 @@ void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& im
   Fixed u = f.forward.u, v = f.forward.v;
   const bool interrupts = m.interrupt_flag();
   m.cli();
-  for (int k = 0; k < h; ++k) {
-    u = plus(u, du);
-    v = plus(v, dv);
-    m.write8(port::kVideoSegment, offset, image.at(u, v));
-    offset = static_cast<std::uint16_t>(offset + 64);
+  // Down the column 64 bytes a row, a stretch of texels at a time.
+  std::uint8_t texels[256];
+  for (int k = 0; k < h;) {
+    const int n = std::min<int>(h - k, static_cast<int>(sizeof texels));
+    for (int i = 0; i < n; ++i) {
+      u = plus(u, du);
+      v = plus(v, dv);
+      texels[i] = image.at(u, v);
+    }
+    m.write8_run(port::kVideoSegment, offset, texels, static_cast<std::uint32_t>(n), 64);
+    offset = static_cast<std::uint16_t>(offset + 64 * n);
+    k += n;
   }
   if (interrupts) m.sti();
 }

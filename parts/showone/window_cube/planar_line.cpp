@@ -28,7 +28,7 @@ void store(pc::Machine& m, std::uint16_t offset, std::uint8_t planes, std::uint8
 void vertical(pc::Machine& m, std::uint16_t page, int x, int y0, int y1, std::uint8_t colour) {
   if (y1 < y0) std::swap(y0, y1);
   map_mask(m, static_cast<std::uint8_t>(1u << (x & 3)));
-  for (int y = y0; y <= y1; ++y) m.write8(port::kVideoSegment, byte_at(page, x, y), colour);
+  m.fill8(port::kVideoSegment, byte_at(page, x, y0), colour, static_cast<std::uint32_t>(y1 - y0 + 1), kRowBytes);
 }
 
 void horizontal(pc::Machine& m, std::uint16_t page, int x0, int x1, int y, std::uint8_t colour) {
@@ -39,7 +39,7 @@ void horizontal(pc::Machine& m, std::uint16_t page, int x0, int x1, int y, std::
   store(m, byte_at(page, x0, y), first, colour);
   if (b1 - b0 > 1) {
     map_mask(m, 0x0F);
-    for (int b = b0 + 1; b < b1; ++b) m.write8(port::kVideoSegment, byte_at(page, 4 * b, y), colour);
+    m.fill8(port::kVideoSegment, byte_at(page, 4 * (b0 + 1), y), colour, static_cast<std::uint32_t>(b1 - b0 - 1));
   }
   store(m, byte_at(page, x1, y), last, colour);
 }

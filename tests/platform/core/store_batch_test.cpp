@@ -1,6 +1,7 @@
-// Batches of byte stores against the same stores made one write8() at a time:
-// the same planes, RAM and clock, the same device writes at the same moments,
-// interrupts and drawn lines seeing the same stores.
+// Batches of stores against the same stores made one at a time, with and
+// without the device's shortcut: the same planes, RAM and clock, interrupts
+// and drawn lines seeing the same stores (and with the shortcut, the same
+// device writes at the same moments).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,20 +69,15 @@ class FakeVideo : public MemoryDevice, public Scheduled {
   std::uint8_t mem_read8(std::uint32_t) override { return 0xFF; }
   void mem_write8(std::uint32_t address, std::uint8_t value) override {
     catch_up(m_.now());
-    char line[80];
-    std::snprintf(line, sizeof line, "device %05X %02X at %llu", address, value,
-                  static_cast<unsigned long long>(m_.now()));
-    log_.push_back(line);
-    std::uint32_t o = address - first_;
-    if (o >= size_) return;
-    o &= 0xFFFF;
-    if (layout_ == VideoStoreShortcut::Layout::chain4) {
-      if ((map_mask_ >> (o & 3)) & 1) planes_[(o & ~3u) * 4 + (o & 3)] = value;
-    } else {
-      for (int p = 0; p < 4; ++p)
-        if ((map_mask_ >> p) & 1) planes_[o * 4 + p] = value;
+    store(address, value, m_.now());
+  }
+  // As the VGA does it: doubleword i at now + i * kVideoMemoryCost, after the lines before it.
+  void mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t count) override {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const Picos at = m_.now() + i * kVideoMemoryCost;
+      catch_up(at);
+      for (std::uint32_t b = 0; b < 4; ++b) store(address + 4 * i + b, static_cast<std::uint8_t>(value >> (8 * b)), at);
     }
-    ++generation_;
   }
 
   Picos next_event() const override { return irqs_.empty() ? kNever : irqs_.front(); }
@@ -95,6 +91,21 @@ class FakeVideo : public MemoryDevice, public Scheduled {
   std::uint64_t generation() const { return generation_; }
 
  private:
+  void store(std::uint32_t address, std::uint8_t value, Picos at) {
+    char line[80];
+    std::snprintf(line, sizeof line, "device %05X %02X at %llu", address, value, static_cast<unsigned long long>(at));
+    log_.push_back(line);
+    std::uint32_t o = address - first_;
+    if (o >= size_) return;
+    o &= 0xFFFF;
+    if (layout_ == VideoStoreShortcut::Layout::chain4) {
+      if ((map_mask_ >> (o & 3)) & 1) planes_[(o & ~3u) * 4 + (o & 3)] = value;
+    } else {
+      for (int p = 0; p < 4; ++p)
+        if ((map_mask_ >> p) & 1) planes_[o * 4 + p] = value;
+    }
+    ++generation_;
+  }
   void catch_up(Picos now) {
     while (next_line_ <= now) {
       log_.push_back("line at " + std::to_string(next_line_) + " shows " + std::to_string(checksum(planes_)));
@@ -132,7 +143,9 @@ class FakeVideo : public MemoryDevice, public Scheduled {
   std::vector<Picos> irqs_;
 };
 
-enum class Kind { run, fill, list };
+enum class Kind { run, fill, list, dwords };  // dwords: fill32() against write32() one at a time
+
+constexpr std::uint32_t kDword = 0x8C4D2E17;
 
 // What a handler of IRQ 3 does besides logging what the planes hold.
 enum class Handler { looks, changes_map_mask, withdraws_shortcut, stores_itself };
@@ -162,8 +175,9 @@ std::vector<ByteStore> stores_of(const Case& c) {
   for (std::uint32_t i = 0; i < c.count; ++i) {
     x = x * 1664525u + 1013904223u;
     const auto value = static_cast<std::uint8_t>(c.kind == Kind::fill ? 0xC3 : x >> 24);
+    const std::uint32_t step = c.kind == Kind::dwords ? 4 : c.stride;
     const auto offset = static_cast<std::uint16_t>(c.kind == Kind::list ? c.offset + ((x >> 8) & 0x3FF)
-                                                                         : c.offset + i * c.stride);
+                                                                         : c.offset + i * step);
     out.push_back({offset, value});
   }
   return out;
@@ -177,11 +191,16 @@ struct Outcome {
   std::uint64_t generation;
 };
 
-Outcome run_case(const Case& c, bool batched) {
+// How the stores are made: one at a time through the device alone (the
+// reference), one at a time with the shortcut, or as one batch.
+enum class Way { device, single, batch };
+
+Outcome run_case(const Case& c, Way way) {
   Outcome out;
   Machine m;
   FakeVideo video(m, out.log);
   video.offer(c.layout, c.window_first, c.window_size, c.map_mask);
+  if (way == Way::device) video.withdraw();
   m.run_until(3 * kPicosPerMicro);  // somewhere past the start
   const Picos start = m.now();
   if (c.first_line != kNever) video.start_lines(start + c.first_line, c.line_period);
@@ -201,8 +220,13 @@ Outcome run_case(const Case& c, bool batched) {
   if (c.interrupts_off) m.cli();
 
   const std::vector<ByteStore> stores = stores_of(c);
-  if (!batched) {
-    for (const ByteStore& s : stores) m.write8(c.segment, s.offset, s.value);
+  if (way != Way::batch) {
+    for (const ByteStore& s : stores) {
+      if (c.kind == Kind::dwords) m.write32(c.segment, s.offset, kDword);
+      else m.write8(c.segment, s.offset, s.value);
+    }
+  } else if (c.kind == Kind::dwords) {
+    m.fill32(c.segment, c.offset, kDword, c.count);
   } else if (c.kind == Kind::list) {
     m.write8_list(c.segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
   } else if (c.kind == Kind::fill) {
@@ -261,16 +285,41 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
        0xFF00, 0, 300},
       {"RAM only, wrapping at 64 KB", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks, false,
        Kind::fill, 0x2000, 0xFFF0, 1, 40},
+      {"doublewords, chain-4", chain4, 0xA0000, 0x10000, 0x0F, 9 * kStore, 23 * kStore, {31.5}, Handler::looks,
+       false, Kind::dwords, 0xA000, 0x0100, 4, 100},
+      {"doublewords, chain-4 unaligned, two planes", chain4, 0xA0000, 0x10000, 0x06, 9 * kStore, 23 * kStore, {},
+       Handler::looks, false, Kind::dwords, 0xA000, 0x0102, 4, 100},
+      {"doublewords, unchained, wrapping at 64 KB", planar, 0xA0000, 0x10000, 0x0F, 9 * kStore, 23 * kStore,
+       {31.5}, Handler::changes_map_mask, false, Kind::dwords, 0xA000, 0xFF00, 4, 100},
+      {"doublewords, unchained, one plane", planar, 0xA0000, 0x10000, 0x04, kNever, 0, {}, Handler::looks, false,
+       Kind::dwords, 0xA000, 0x0000, 4, 100},
+      {"doublewords over the window's end", chain4, 0xB8000, 0x8000, 0x0F, 4 * kStore, 17 * kStore, {},
+       Handler::looks, false, Kind::dwords, 0xB800, 0x7F01, 4, 100},
+  };
+  // What the program can see: the log without the device's own writes.
+  auto seen = [](const Log& log) {
+    Log out;
+    for (const std::string& line : log)
+      if (line.rfind("device", 0) != 0) out.push_back(line);
+    return out;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome one = run_case(c, false);
-    const Outcome batch = run_case(c, true);
-    EXPECT_EQ(batch.end, one.end);
-    EXPECT_EQ(batch.log, one.log);
-    EXPECT_TRUE(batch.planes == one.planes);
-    EXPECT_EQ(batch.ram, one.ram);
-    EXPECT_EQ(batch.generation > 0, one.generation > 0);
+    const Outcome exact = run_case(c, Way::device);
+    for (Way way : {Way::single, Way::batch}) {
+      SCOPED_TRACE(way == Way::single ? "one at a time with the shortcut" : "as a batch");
+      const Outcome o = run_case(c, way);
+      EXPECT_EQ(o.end, exact.end);
+      EXPECT_EQ(seen(o.log), seen(exact.log));
+      EXPECT_TRUE(o.planes == exact.planes);
+      EXPECT_EQ(o.ram, exact.ram);
+      EXPECT_EQ(o.generation > 0, exact.generation > 0);
+    }
+    // A run of doublewords that reaches the device goes to it whole, which
+    // stores one at a time do not.
+    if (c.kind != Kind::dwords) {
+      EXPECT_EQ(run_case(c, Way::batch).log, run_case(c, Way::single).log) << "the device's writes";
+    }
   }
 }
 

@@ -26,7 +26,8 @@ EraseSpanList::Record write_unchained_span(pc::Machine& m, std::uint16_t segment
   map_mask(m, lmask);
   m.write8(segment, first, colour);
   map_mask(m, 0x0F);
-  for (int b = bl + 1; b < br; ++b) m.write8(segment, static_cast<std::uint16_t>(row_offset + b), colour);
+  if (br - bl > 1)
+    m.fill8(segment, static_cast<std::uint16_t>(row_offset + bl + 1), colour, static_cast<std::uint32_t>(br - bl - 1));
   map_mask(m, rmask);
   m.write8(segment, static_cast<std::uint16_t>(row_offset + br), colour);
   return {first, static_cast<std::uint16_t>(br - bl)};
