@@ -53,11 +53,19 @@ std::uint32_t Dac::rgb_of_entry(std::uint8_t i) const {
 }
 
 void Dac::update_lookup(int changed) {
+  // A colour written again with the value it has (a fade's unchanged entries)
+  // leaves the generation as it is.
+  bool moved = false;
+  auto set = [&](int v, std::uint32_t rgb) {
+    moved = moved || lookup_[v] != rgb;
+    lookup_[v] = rgb;
+  };
   if (changed >= 0 && pel_mask_ == 0xFF) {
-    lookup_[changed] = rgb_of_entry(static_cast<std::uint8_t>(changed));
-    return;
+    set(changed, rgb_of_entry(static_cast<std::uint8_t>(changed)));
+  } else {
+    for (int v = 0; v < 256; ++v) set(v, rgb_of_entry(static_cast<std::uint8_t>(v & pel_mask_)));
   }
-  for (int v = 0; v < 256; ++v) lookup_[v] = rgb_of_entry(static_cast<std::uint8_t>(v & pel_mask_));
+  if (moved) ++lookup_generation_;
 }
 
 }  // namespace pc::vga

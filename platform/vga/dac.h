@@ -31,6 +31,8 @@ class Dac {
   // Pixel value -> packed RGB, through the pel mask.
   std::uint32_t rgb_of_pixel(std::uint8_t v) const { return lookup_[v]; }
   const std::uint32_t* lookup() const { return lookup_.data(); }
+  // Changes whenever an entry of the lookup table takes another value.
+  std::uint64_t lookup_generation() const { return lookup_generation_; }
   // DAC entry -> packed RGB, without the pel mask (the border).
   std::uint32_t rgb_of_entry(std::uint8_t i) const;
 
@@ -43,6 +45,7 @@ class Dac {
 
   std::array<std::array<std::uint8_t, 3>, 256> colours_{};
   std::array<std::uint32_t, 256> lookup_{};
+  std::uint64_t lookup_generation_ = 0;
   std::uint8_t write_index_ = 0;
   std::uint8_t read_index_ = 0;
   int write_component_ = 0;

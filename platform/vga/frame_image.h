@@ -17,6 +17,13 @@ struct FrameImage {
   std::uint32_t start_address = 0;  // start address latched for this frame
   std::vector<std::uint8_t> rgb;    // width * height * 3 bytes, rows top to bottom
   std::uint8_t border[3] = {0, 0, 0};
+  // Names for what the pixels hold, so that a sink can tell what it saw
+  // already without looking at them: two frames with the same nonzero
+  // picture_id have the same width, height and rgb; two lines (of any frames)
+  // with the same nonzero id in line_ids have the same bytes. 0, or line_ids
+  // not `height` long, says nothing.
+  std::uint64_t picture_id = 0;
+  std::vector<std::uint64_t> line_ids;
 
   double refresh_hz() const { return frame_period ? 1e12 / static_cast<double>(frame_period) : 0.0; }
 };

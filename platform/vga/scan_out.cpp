@@ -55,10 +55,22 @@ void Vga::begin_frame(Picos at) {
   frame_lines_ = vt.visible_lines();
   if (!drawing_) return;
   int chars = std::min(ht.display_chars, ht.total_chars);
-  frame_.width = chars * pixels_per_char(attr_, gc_, ht);
-  frame_.height = frame_lines_;
-  frame_.rgb.resize(static_cast<std::size_t>(frame_.width) * frame_.height * 3);
+  int width = chars * pixels_per_char(attr_, gc_, ht);
+  if (width != frame_.width || frame_lines_ != frame_.height) {
+    frame_.width = width;
+    frame_.height = frame_lines_;
+    frame_.rgb.resize(static_cast<std::size_t>(frame_.width) * frame_.height * 3);
+    forget_lines();
+  }
   if (frame_lines_ == 0) emit_frame();
+}
+
+// The frame buffer's lines lost their places: each holds something new, drawn from nothing known.
+void Vga::forget_lines() {
+  line_inputs_.assign(static_cast<std::size_t>(frame_.height), {});
+  frame_.line_ids.resize(static_cast<std::size_t>(frame_.height));
+  for (std::uint64_t& id : frame_.line_ids) id = ++last_content_id_;
+  picture_changed_ = true;
 }
 
 void Vga::end_of_line() {
@@ -88,6 +100,10 @@ void Vga::emit_frame() {
   frame_.border[0] = static_cast<std::uint8_t>(border);
   frame_.border[1] = static_cast<std::uint8_t>(border >> 8);
   frame_.border[2] = static_cast<std::uint8_t>(border >> 16);
+  if (picture_changed_) {
+    frame_.picture_id = ++last_content_id_;
+    picture_changed_ = false;
+  }
   ++frames_emitted_;
   if (sink_) sink_->on_frame(frame_);
 }
@@ -107,67 +123,149 @@ void Vga::fill_line(std::uint8_t* out, int pixels, std::uint32_t rgb) {
   for (int x = 0; x < pixels; ++x) put_rgb(out + 3 * x, rgb);
 }
 
+// A line's inputs: a kind, then what the pixels are made of.
+//   fill:     kind, colour
+//   copy:     kind (the line above, unchanged since it was drawn)
+//   256:      kind, fetches, tail colour, DAC generation (2 words), the fetched plane words
+//   planar:   kind, fetches, tail colour, the 16 colours, the fetched plane words
+//   text:     kind, characters, tail colour, dots | line graphics << 8 | blink << 9, the 16 colours,
+//             each character's code | attribute << 8 | glyph row << 16
+// The tail colour (the border colour past the last fetch) is 0 where the fetches fill the line.
+namespace {
+enum LineKind : std::uint32_t { kFill = 1, kCopyOfAbove, k256, kPlanar, kText };
+constexpr std::size_t k256Header = 5, kPlanarHeader = 19, kTextHeader = 20;
+}  // namespace
+
 void Vga::draw_line(int y) {
+  // A line drawn from the same row as the line above with no write to a port
+  // or the planes between them is a copy of it. A line whose inputs are those
+  // it had in the frame before keeps the pixels the frame buffer still holds:
+  // the inputs are everything the pixels are made of (the fetched plane
+  // words, the colours), so a write that matters shows as different inputs.
   int width = frame_.width;
   std::uint8_t* out = frame_.rgb.data() + static_cast<std::size_t>(y) * width * 3;
+  std::vector<std::uint32_t>& in = scratch_inputs_;
   if (beam_.blank || seq_.screen_off()) {
-    fill_line(out, width, 0);
+    in.assign({kFill, 0});
     last_line_.valid = false;
-    return;
-  }
-  if (!attr_.palette_source) {  // the CPU owns the palette: only the overscan colour shows
-    fill_line(out, width, dac_.rgb_of_entry(attr_.overscan()));
+  } else if (!attr_.palette_source) {  // the CPU owns the palette: only the overscan colour shows
+    in.assign({kFill, dac_.rgb_of_entry(attr_.overscan())});
     last_line_.valid = false;
-    return;
+  } else {
+    vga::HorizontalTiming ht = horizontal_timing();
+    int chars = std::min(ht.display_chars, ht.total_chars);
+    bool text = !attr_.graphics();
+    LineKey key{row_address_, text ? row_scan_ : 0, vram_generation_, register_generation_, true};
+    if (y > 0 && last_line_.valid && last_line_.row_address == key.row_address &&
+        last_line_.row_scan == key.row_scan && last_line_.vram_generation == key.vram_generation &&
+        last_line_.register_generation == key.register_generation) {
+      in.assign({kCopyOfAbove});
+    } else {
+      last_line_ = key;
+      if (text) text_inputs(in, width, chars, ht.dots_per_char);
+      else graphics_inputs(in, width, chars);
+    }
   }
-  vga::HorizontalTiming ht = horizontal_timing();
-  int chars = std::min(ht.display_chars, ht.total_chars);
-  bool text = !attr_.graphics();
-  LineKey key{row_address_, text ? row_scan_ : 0, vram_generation_, register_generation_, true};
-  if (y > 0 && last_line_.valid && last_line_.row_address == key.row_address &&
-      last_line_.row_scan == key.row_scan && last_line_.vram_generation == key.vram_generation &&
-      last_line_.register_generation == key.register_generation) {
-    // Nothing that shapes the line has changed since the line above: the same pixels.
+  std::vector<std::uint32_t>& kept = line_inputs_[static_cast<std::size_t>(y)];
+  bool same = kept == in && (in[0] != kCopyOfAbove || line_above_kept_);
+  line_above_kept_ = same;
+  if (same) return;
+  kept.swap(in);
+  picture_changed_ = true;
+  if (kept[0] == kCopyOfAbove) {
+    frame_.line_ids[static_cast<std::size_t>(y)] = frame_.line_ids[static_cast<std::size_t>(y) - 1];
     std::memcpy(out, out - static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(width) * 3);
     return;
   }
-  last_line_ = key;
-  if (text) draw_text(out, width, chars, ht.dots_per_char);
-  else if (gc_.shift_256()) draw_256(out, width, chars);
-  else draw_planar(out, width, chars);
+  frame_.line_ids[static_cast<std::size_t>(y)] = ++last_content_id_;
+  if (kept[0] == kFill) fill_line(out, width, kept[1]);
+  else draw_from(kept, out, width);
 }
 
-void Vga::draw_256(std::uint8_t* out, int pixels, int chars) {
-  const std::uint32_t* lut = dac_.lookup();
-  chars = std::min(chars, pixels / 4);
+void Vga::fetch_words(std::uint32_t* out, int chars) const {
   std::uint32_t counter = row_address_;
-  // Four pixels a fetch, written as three 32-bit words of packed RGB.
-  auto run = [&](auto address_of) {
-    for (int k = 0; k < chars; ++k) {
-      std::uint32_t q = load_word(address_of(counter + static_cast<std::uint32_t>(k)));
-      std::uint32_t c0 = lut[q & 0xFF], c1 = lut[(q >> 8) & 0xFF], c2 = lut[(q >> 16) & 0xFF], c3 = lut[q >> 24];
-      std::uint64_t w01 = (c0 | (std::uint64_t{c1} << 24)) | (std::uint64_t{c2} << 48);
-      std::uint32_t w2 = (c2 >> 16) | (c3 << 8);
-      std::memcpy(out + 12 * k, &w01, 8);
-      std::memcpy(out + 12 * k + 8, &w2, 4);
-    }
-  };
+  std::uint32_t n = static_cast<std::uint32_t>(chars);
   if (crtc_.doubleword_mode()) {
-    run([](std::uint32_t c) { return (c << 2) & 0xFFFF; });
+    for (std::uint32_t k = 0; k < n; ++k) out[k] = load_word((counter + k) << 2);
   } else if (crtc_.byte_mode()) {
-    run([](std::uint32_t c) { return c & 0xFFFF; });
+    if (counter + n <= 0x10000) std::memcpy(out, &vram_[counter * 4u], n * 4u);
+    else for (std::uint32_t k = 0; k < n; ++k) out[k] = load_word(counter + k);
   } else {
-    run([this](std::uint32_t c) { return memory_address(c); });
+    for (std::uint32_t k = 0; k < n; ++k) out[k] = load_word(memory_address(counter + k));
   }
-  fill_line(out + 12 * chars, pixels - 4 * chars, dac_.rgb_of_entry(attr_.overscan()));
 }
 
-void Vga::draw_planar(std::uint8_t* out, int pixels, int chars) {
-  std::uint32_t colours[16];
-  for (int v = 0; v < 16; ++v) colours[v] = dac_.rgb_of_pixel(attr_.dac_index(v & attr_.plane_enable()));
-  chars = std::min(chars, pixels / 8);
+void Vga::graphics_inputs(std::vector<std::uint32_t>& in, int pixels, int chars) const {
+  bool shift_256 = gc_.shift_256();
+  int per_fetch = shift_256 ? 4 : 8;
+  chars = std::min(chars, pixels / per_fetch);
+  std::uint32_t tail = pixels > per_fetch * chars ? dac_.rgb_of_entry(attr_.overscan()) : 0;
+  std::size_t header = shift_256 ? k256Header : kPlanarHeader;
+  in.resize(header + static_cast<std::size_t>(chars));
+  in[1] = static_cast<std::uint32_t>(chars);
+  in[2] = tail;
+  if (shift_256) {
+    in[0] = k256;
+    in[3] = static_cast<std::uint32_t>(dac_.lookup_generation());
+    in[4] = static_cast<std::uint32_t>(dac_.lookup_generation() >> 32);
+  } else {
+    in[0] = kPlanar;
+    for (int v = 0; v < 16; ++v) in[3 + v] = dac_.rgb_of_pixel(attr_.dac_index(v & attr_.plane_enable()));
+  }
+  fetch_words(in.data() + header, chars);
+}
+
+void Vga::text_inputs(std::vector<std::uint32_t>& in, int pixels, int chars, int dots) const {
+  chars = std::min(chars, pixels / dots);
+  in.resize(kTextHeader + static_cast<std::size_t>(chars));
+  in[0] = kText;
+  in[1] = static_cast<std::uint32_t>(chars);
+  in[2] = pixels > dots * chars ? dac_.rgb_of_entry(attr_.overscan()) : 0;
+  in[3] = static_cast<std::uint32_t>(dots) | (attr_.line_graphics() ? 0x100u : 0) | (attr_.blink() ? 0x200u : 0);
+  for (int v = 0; v < 16; ++v) in[4 + v] = dac_.rgb_of_pixel(attr_.dac_index(v & attr_.plane_enable()));
+  std::uint32_t map_a = kFontMapBase[seq_.char_map_a()];
+  std::uint32_t map_b = kFontMapBase[seq_.char_map_b()];
+  std::uint32_t* cells = in.data() + kTextHeader;
   for (int k = 0; k < chars; ++k) {
     std::uint32_t q = load_word(memory_address(row_address_ + static_cast<std::uint32_t>(k)));
+    std::uint32_t ch = q & 0xFF;
+    std::uint32_t font = (q & 0x0800) ? map_a : map_b;
+    std::uint32_t glyph =
+        plane_byte(2, static_cast<std::uint16_t>(font + ch * 32 + static_cast<std::uint32_t>(row_scan_)));
+    cells[k] = (q & 0xFFFF) | (glyph << 16);
+  }
+}
+
+void Vga::draw_from(const std::vector<std::uint32_t>& in, std::uint8_t* out, int pixels) {
+  int chars = static_cast<int>(in[1]);
+  std::uint32_t tail = in[2];
+  switch (in[0]) {
+    case k256: draw_256(out, pixels, chars, in.data() + k256Header, tail); break;
+    case kPlanar: draw_planar(out, pixels, chars, in.data() + 3, in.data() + kPlanarHeader, tail); break;
+    default:
+      draw_text(out, pixels, chars, in[3], in.data() + 4, in.data() + kTextHeader, tail);
+      break;
+  }
+}
+
+void Vga::draw_256(std::uint8_t* out, int pixels, int chars, const std::uint32_t* words, std::uint32_t tail) {
+  const std::uint32_t* lut = dac_.lookup();
+  // Four pixels a fetch, written as three 32-bit words of packed RGB.
+  for (int k = 0; k < chars; ++k) {
+    std::uint32_t q = words[k];
+    std::uint32_t c0 = lut[q & 0xFF], c1 = lut[(q >> 8) & 0xFF], c2 = lut[(q >> 16) & 0xFF], c3 = lut[q >> 24];
+    std::uint64_t w01 = (c0 | (std::uint64_t{c1} << 24)) | (std::uint64_t{c2} << 48);
+    std::uint32_t w2 = (c2 >> 16) | (c3 << 8);
+    std::memcpy(out + 12 * k, &w01, 8);
+    std::memcpy(out + 12 * k + 8, &w2, 4);
+  }
+  fill_line(out + 12 * chars, pixels - 4 * chars, tail);
+}
+
+void Vga::draw_planar(std::uint8_t* out, int pixels, int chars, const std::uint32_t* colours,
+                      const std::uint32_t* words, std::uint32_t tail) {
+  for (int k = 0; k < chars; ++k) {
+    std::uint32_t q = words[k];
     // The eight 4-bit pixels of the fetch, leftmost in the low nibble.
     std::uint32_t n = kSpreadBits[q & 0xFF] | (kSpreadBits[(q >> 8) & 0xFF] << 1) |
                       (kSpreadBits[(q >> 16) & 0xFF] << 2) | (kSpreadBits[q >> 24] << 3);
@@ -182,34 +280,31 @@ void Vga::draw_planar(std::uint8_t* out, int pixels, int chars) {
       out += 12;
     }
   }
-  fill_line(out, pixels - 8 * chars, dac_.rgb_of_entry(attr_.overscan()));
+  fill_line(out, pixels - 8 * chars, tail);
 }
 
-void Vga::draw_text(std::uint8_t* out, int pixels, int chars, int dots) {
-  std::uint32_t colours[16];
-  for (int v = 0; v < 16; ++v) colours[v] = dac_.rgb_of_pixel(attr_.dac_index(v & attr_.plane_enable()));
-  chars = std::min(chars, pixels / dots);
-  std::uint32_t map_a = kFontMapBase[seq_.char_map_a()];
-  std::uint32_t map_b = kFontMapBase[seq_.char_map_b()];
+void Vga::draw_text(std::uint8_t* out, int pixels, int chars, std::uint32_t flags, const std::uint32_t* colours,
+                    const std::uint32_t* cells, std::uint32_t tail) {
+  int dots = static_cast<int>(flags & 0xFF);
+  bool line_graphics = (flags & 0x100) != 0;
+  bool blink = (flags & 0x200) != 0;
   for (int k = 0; k < chars; ++k) {
-    std::uint32_t q = load_word(memory_address(row_address_ + static_cast<std::uint32_t>(k)));
-    std::uint32_t ch = q & 0xFF;
-    std::uint32_t at = (q >> 8) & 0xFF;
-    std::uint32_t font = (at & 0x08) ? map_a : map_b;
-    std::uint8_t glyph = plane_byte(2, static_cast<std::uint16_t>(font + ch * 32 + static_cast<std::uint32_t>(row_scan_)));
+    std::uint32_t ch = cells[k] & 0xFF;
+    std::uint32_t at = (cells[k] >> 8) & 0xFF;
+    std::uint32_t glyph = cells[k] >> 16;
     std::uint32_t fg = colours[at & 0x0F];
-    std::uint32_t bg = colours[attr_.blink() ? (at >> 4) & 7 : at >> 4];
+    std::uint32_t bg = colours[blink ? (at >> 4) & 7 : at >> 4];
     for (int bit = 7; bit >= 0; --bit) {
       put_rgb(out, (glyph >> bit) & 1 ? fg : bg);
       out += 3;
     }
     if (dots == 9) {  // the ninth dot repeats the eighth for the line-drawing characters
-      bool repeat = attr_.line_graphics() && ch >= 0xC0 && ch <= 0xDF && (glyph & 1);
+      bool repeat = line_graphics && ch >= 0xC0 && ch <= 0xDF && (glyph & 1);
       put_rgb(out, repeat ? fg : bg);
       out += 3;
     }
   }
-  fill_line(out, pixels - dots * chars, dac_.rgb_of_entry(attr_.overscan()));
+  fill_line(out, pixels - dots * chars, tail);
 }
 
 }  // namespace pc

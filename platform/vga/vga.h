@@ -170,10 +170,18 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   void draw_line(int y);
   void end_of_line();
   void emit_frame();
+  void forget_lines();
   std::uint32_t memory_address(std::uint32_t counter) const;
-  void draw_256(std::uint8_t* out, int pixels, int chars);
-  void draw_planar(std::uint8_t* out, int pixels, int chars);
-  void draw_text(std::uint8_t* out, int pixels, int chars, int dots);
+  void fetch_words(std::uint32_t* out, int chars) const;
+  void text_inputs(std::vector<std::uint32_t>& in, int pixels, int chars, int dots) const;
+  void graphics_inputs(std::vector<std::uint32_t>& in, int pixels, int chars) const;
+  void draw_from(const std::vector<std::uint32_t>& in, std::uint8_t* out, int pixels);
+  void draw_256(std::uint8_t* out, int pixels, int chars, const std::uint32_t* words, std::uint32_t tail);
+  void draw_planar(std::uint8_t* out, int pixels, int chars, const std::uint32_t* colours,
+                   const std::uint32_t* words, std::uint32_t tail);
+  // `flags`: dots per character | line graphics << 8 | blink << 9.
+  void draw_text(std::uint8_t* out, int pixels, int chars, std::uint32_t flags, const std::uint32_t* colours,
+                 const std::uint32_t* cells, std::uint32_t tail);
   void fill_line(std::uint8_t* out, int pixels, std::uint32_t rgb);
 
   Machine& machine_;
@@ -227,6 +235,13 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
     std::uint64_t register_generation = 0;
     bool valid = false;
   } last_line_;
+  // What each line of the frame buffer was drawn from (see draw_line()): a
+  // line whose inputs are those it had in the frame before keeps its pixels.
+  std::vector<std::vector<std::uint32_t>> line_inputs_;
+  std::vector<std::uint32_t> scratch_inputs_;
+  bool line_above_kept_ = false;  // the line above holds what it held in the frame before
+  bool picture_changed_ = true;   // a line was drawn since the last frame went out
+  std::uint64_t last_content_id_ = 0;  // the last picture or line id given out
 };
 
 }  // namespace pc
