@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <array>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define DEMO_CRC32_FOLDING 1
@@ -79,6 +81,31 @@ std::uint32_t fold_bulk(std::uint32_t state, const std::uint8_t* p, std::size_t 
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 4)));
 }
 
+// The CRC's byte step on a register of its own: the register times x^8 modulo the polynomial.
+constexpr std::array<std::uint32_t, 256> kByteStep = [] {
+  std::array<std::uint32_t, 256> t{};
+  for (std::uint32_t b = 0; b < 256; ++b) {
+    std::uint32_t r = b;
+    for (int i = 0; i < 8; ++i) r = (r >> 1) ^ ((r & 1) ? 0xEDB88320u : 0);
+    t[b] = r;
+  }
+  return t;
+}();
+
+// a * b modulo the polynomial, both bit-reflected: the 64-bit carry-less
+// product (one bit up, so that bit 63 is x^0) is x^32 * high + low, and the
+// high-degree half times x^32 is what four zero bytes through the CRC make of it.
+__attribute__((target("pclmul,sse2"))) std::uint32_t multiply_modulo(std::uint32_t a, std::uint32_t b) {
+  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                               _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+  std::uint64_t p;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&p), product);
+  p <<= 1;
+  std::uint32_t r = static_cast<std::uint32_t>(p);
+  for (int i = 0; i < 4; ++i) r = (r >> 8) ^ kByteStep[r & 0xFF];
+  return r ^ static_cast<std::uint32_t>(p >> 32);
+}
+
 bool folding_available() {
   static const bool available = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
   return available;
@@ -105,6 +132,16 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
 
 std::uint32_t reference_crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
   return table_crc32(data, size, crc);
+}
+
+Crc32Join::Crc32Join(std::size_t second_length)
+    : shift_(static_cast<std::uint32_t>(::crc32_combine_gen(static_cast<z_off_t>(second_length)))) {}
+
+std::uint32_t Crc32Join::operator()(std::uint32_t first, std::uint32_t second) const {
+#ifdef DEMO_CRC32_FOLDING
+  if (folding_available()) return multiply_modulo(shift_, first) ^ second;
+#endif
+  return static_cast<std::uint32_t>(::crc32_combine_op(first, second, shift_));
 }
 
 }  // namespace host

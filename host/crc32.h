@@ -13,4 +13,16 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
 // offers); the tests hold the fast path against it.
 std::uint32_t reference_crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 
+// The CRC of two buffers one after the other from their own CRCs, for a
+// second buffer of a length fixed in advance:
+// Crc32Join(b.size())(crc32(a), crc32(b)) == crc32(a + b).
+class Crc32Join {
+ public:
+  explicit Crc32Join(std::size_t second_length);
+  std::uint32_t operator()(std::uint32_t first, std::uint32_t second) const;
+
+ private:
+  std::uint32_t shift_;  // x^(8 * second_length) modulo the polynomial
+};
+
 }  // namespace host
