@@ -49,14 +49,15 @@ pc::FrameImage random_frame(int w, int h, std::mt19937& random, bool runs) {
   return f;
 }
 
-TEST(FrameToYuv, GivesTheBytesOfTheCanvasPathForEverySize) {
+void expect_the_canvas_bytes_for_every_size() {
   struct Size {
     int w, h;
   };
   // The modes' own sizes, sizes that scale up, down and by odd steps, the
   // picture's size itself, one pixel, and frames with nothing to show.
-  const Size sizes[] = {{320, 400}, {320, 200}, {640, 480}, {720, 400}, {360, 480}, {640, 400}, {320, 240},
-                        {624, 468}, {625, 469}, {1, 1},     {1, 468},   {1000, 3},  {2000, 1000}, {0, 0}, {320, 0}};
+  const Size sizes[] = {{320, 400},  {320, 200}, {640, 480}, {720, 400}, {360, 480}, {640, 400},
+                        {320, 240},  {256, 480}, {320, 487}, {624, 468}, {625, 469}, {1, 1},
+                        {1, 468},    {17, 5},    {1000, 3},  {2000, 1000}, {0, 0},   {320, 0}};
   std::mt19937 random(1234);
   FrameToYuv converter;  // one converter for all: its maps follow the size
   for (const Size& s : sizes) {
@@ -81,6 +82,63 @@ TEST(FrameToYuv, GivesTheBytesOfTheCanvasPathForEverySize) {
   pc::FrameImage short_of_pixels = random_frame(320, 200, random, false);
   short_of_pixels.rgb.resize(100);
   EXPECT_EQ(straight(converter, short_of_pixels), through_the_canvas(short_of_pixels));
+}
+
+// Both the vector loops (where the processor has them) and the plain ones.
+TEST(FrameToYuv, GivesTheBytesOfTheCanvasPathForEverySize) {
+  for (bool avx2 : {true, false}) {
+    if (avx2 && !FrameToYuv::avx2_supported()) continue;
+    SCOPED_TRACE(avx2 ? "AVX2" : "plain");
+    FrameToYuv::use_avx2(avx2);
+    expect_the_canvas_bytes_for_every_size();
+  }
+  FrameToYuv::use_avx2(true);
+}
+
+// The gather's runs against the plain copy, for maps that repeat, step,
+// jump across a 16-byte window's edge, go back, and skip most of their input.
+TEST(ByteGather, EveryRunCopiesWhatTheMapSays) {
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> in(3000 + 16);
+  for (std::uint8_t& b : in) b = static_cast<std::uint8_t>(random());
+  auto map_of = [](int n, auto index) {
+    std::vector<int> m(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) m[static_cast<std::size_t>(i)] = index(i);
+    return m;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> map;
+  };
+  const Case cases[] = {
+      {"one output", {5}},
+      {"all the same input", map_of(40, [](int) { return 9; })},
+      {"one to one", map_of(100, [](int i) { return i; })},
+      {"steps of 15, 16 and 17", map_of(60, [](int i) { return i * (15 + i % 3); })},
+      {"a jump of exactly 16 after a run", {0, 1, 2, 18, 18, 19, 34, 35}},
+      {"back before a run's first input", {20, 21, 19, 30, 4, 4, 3}},
+      {"256 pixels over the picture", map_of(kPictureWidth, [](int x) { return canvas_source_index(x, 256, kPictureWidth); })},
+      {"720 pixels over the picture", map_of(kPictureWidth, [](int x) { return canvas_source_index(x, 720, kPictureWidth); })},
+      {"3000 pixels over the blocks", map_of(kPictureWidth / 2, [](int k) { return canvas_source_index(2 * k, 3000, kPictureWidth); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> want;
+    for (int i : c.map) want.push_back(in[static_cast<std::size_t>(i)]);
+    ByteGather gather;
+    gather.assign(c.map);
+    EXPECT_EQ(gather.size(), c.map.size());
+    for (bool shuffled : {false, true}) {
+      if (shuffled && !FrameToYuv::avx2_supported()) continue;
+      std::vector<std::uint8_t> out(c.map.size() + 15, 0xEE);
+      if (shuffled)
+        gather.apply_shuffled(in.data(), out.data());
+      else
+        gather.apply_plain(in.data(), out.data());
+      out.resize(c.map.size());
+      EXPECT_EQ(out, want) << (shuffled ? "shuffled" : "plain");
+    }
+  }
 }
 
 // The whole-canvas loops against the one-value equations (with their clamps).
