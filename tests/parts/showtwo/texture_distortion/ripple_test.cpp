@@ -92,4 +92,25 @@ TEST(Ripple, TheLastRowAtFullShiftWrapsToTheTopOfThePicture) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(b.shown(k, 199), b.texel(static_cast<std::uint32_t>(5968 + k))) << k;
 }
 
+TEST(Ripple, ASegmentRunningPast1MBWrapsToTheBottomOfMemory) {
+  // The segment's upper half lies beyond FFFFFh: offsets from 8000h on read
+  // from linear address 0 up, as the real-mode address wraps.
+  distortion_test::DistortionPc p(nullptr);
+  pc::Machine& m = p.pc->machine;
+  constexpr std::uint16_t kSegment = 0xF800;
+  for (std::uint32_t i = 0; i < 0x8000; ++i) *m.ram(kSegment, static_cast<std::uint16_t>(i)) = static_cast<std::uint8_t>(i * 7 + 3);
+  RippleState s;
+  render_texture(m, s, kSegment);
+  int wrapped = 0;
+  for (int r = 0; r < 200; ++r) {
+    const int h = texture_wave[static_cast<std::uint8_t>(r + r / 4)] >> 1;
+    for (int k = 0; k < 256; ++k) {
+      const auto source = static_cast<std::uint16_t>(257 * h + 256 * r + k);
+      wrapped += source >= 0x8000;
+      ASSERT_EQ(p.pixel(32 + k, r), *m.ram(kSegment, source)) << k << "," << r;
+    }
+  }
+  EXPECT_GT(wrapped, 10000);
+}
+
 }  // namespace
