@@ -94,7 +94,14 @@ int texture(int x, int y) {
 TitlePicture make_title_picture() {
   TitlePicture p{};
   const auto at = [&](int x, int y) -> std::uint8_t& { return p[static_cast<std::size_t>(y * kWidth + x)]; };
-  const auto inside = [](int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight && ink(x, y); };
+  // Each pixel's ink once: the bevel, shadow and glow tests below look at up
+  // to 49 neighbours of every pixel.
+  std::array<bool, kWidth * kHeight> inked{};
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) inked[static_cast<std::size_t>(y * kWidth + x)] = ink(x, y);
+  const auto inside = [&inked](int x, int y) {
+    return x >= 0 && x < kWidth && y >= 0 && y < kHeight && inked[static_cast<std::size_t>(y * kWidth + x)];
+  };
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       std::uint8_t c = kGround;
