@@ -253,7 +253,7 @@ void FrameToYuv::take_apart(const pc::FrameImage& frame, int source_line, Row& r
 }
 
 void FrameToYuv::convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std::uint8_t* cb_plane,
-                         std::uint8_t* cr_plane) {
+                         std::uint8_t* cr_plane, bool over_last) {
   const std::uint8_t* border = frame.border;
   const std::uint8_t border_y = luma(border[0], border[1], border[2]);
   const std::uint8_t border_cb = chroma_blue(4 * border[0], 4 * border[1], 4 * border[2]);
@@ -263,6 +263,7 @@ void FrameToYuv::convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std
     std::memset(y_plane, border_y, kW * kCanvasHeight);
     std::memset(cb_plane, border_cb, kW * kCanvasHeight / 4);
     std::memset(cr_plane, border_cr, kW * kCanvasHeight / 4);
+    last_ids_.clear();
     return;
   }
   if (w != width_ || h != height_) {
@@ -283,16 +284,31 @@ void FrameToYuv::convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std
     for (auto& plane : planes_.pair) plane.assign(kRowBlocks + 16, 0);
     width_ = w;
     height_ = h;
+    last_ids_.clear();  // other lines, other places
   }
   rows_[0].source = rows_[1].source = -1;  // new pixels
   // A source line with the bytes of the one above it (a double-scanned
-  // mode's second line) is that line: taken apart once.
-  same_as_.resize(static_cast<std::size_t>(h));
+  // mode's second line) is that line: taken apart once. Lines named alike
+  // are alike without a look at their bytes.
+  const std::size_t lines = static_cast<std::size_t>(h);
+  const bool named = frame.line_ids.size() == lines;
   const std::size_t line_bytes = static_cast<std::size_t>(w) * 3;
-  for (int s = 0; s < h; ++s) {
+  same_as_.resize(lines);
+  for (std::size_t s = 0; s < lines; ++s) {
     const std::uint8_t* line = frame.rgb.data() + s * line_bytes;
-    same_as_[s] = s > 0 && std::memcmp(line, line - line_bytes, line_bytes) == 0 ? same_as_[s - 1] : s;
+    const bool as_above = s > 0 && ((named && frame.line_ids[s] != 0 && frame.line_ids[s] == frame.line_ids[s - 1]) ||
+                                    std::memcmp(line, line - line_bytes, line_bytes) == 0);
+    same_as_[s] = as_above ? same_as_[s - 1] : static_cast<int>(s);
   }
+  // The lines whose names the last conversion had: what they made is in the
+  // planes already.
+  kept_.assign(lines, 0);
+  if (over_last && named && last_ids_.size() == lines)
+    for (std::size_t s = 0; s < lines; ++s) kept_[s] = frame.line_ids[s] != 0 && frame.line_ids[s] == last_ids_[s];
+  if (named)
+    last_ids_ = frame.line_ids;
+  else
+    last_ids_.clear();
 
   // The border lines above and below the picture.
   std::memset(y_plane, border_y, kW * kBorderY);
@@ -307,16 +323,24 @@ void FrameToYuv::convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std
   Row* first = &rows_[0];
   Row* second = &rows_[1];
   for (int pair = 0; pair < kPictureHeight / 2; ++pair) {
-    const int top = same_as_[source_line_[2 * pair]], bottom = same_as_[source_line_[2 * pair + 1]];
-    if (second->source == top) std::swap(first, second);
-    take_apart(frame, top, *first);
-    if (bottom != top) take_apart(frame, bottom, *second);
+    const int top_line = source_line_[2 * pair], bottom_line = source_line_[2 * pair + 1];
+    const int top = same_as_[top_line], bottom = same_as_[bottom_line];
+    const bool top_kept = kept_[top_line], bottom_kept = kept_[bottom_line];
+    if (!top_kept || !bottom_kept) {
+      if (second->source == top) std::swap(first, second);
+      take_apart(frame, top, *first);
+      if (bottom != top) take_apart(frame, bottom, *second);
+    }
     const Row* line[2] = {first, bottom == top ? first : second};
+    const bool kept[2] = {top_kept, bottom_kept};
     for (int k = 0; k < 2; ++k) {
       const int picture_line = 2 * pair + k;
       std::uint8_t* y_line = y_plane + kW * (kBorderY + picture_line);
       std::memset(y_line, border_y, kBorderX);
-      if (picture_line > 0 && same_as_[source_line_[picture_line - 1]] == same_as_[source_line_[picture_line]]) {
+      if (kept[k]) {
+        // as the last conversion left it
+      } else if (picture_line > 0 &&
+                 same_as_[source_line_[picture_line - 1]] == same_as_[source_line_[picture_line]]) {
         std::memcpy(y_line + kBorderX, y_line - kW + kBorderX, kPictureWidth);
       } else {
         std::memcpy(y_line + kBorderX, line[k]->y, kPictureWidth);
@@ -328,12 +352,15 @@ void FrameToYuv::convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std
     std::uint8_t* cr = cr_plane + kW / 2 * block_line;
     std::memset(cb, border_cb, kBorderX / 2);
     std::memset(cr, border_cr, kBorderX / 2);
+    if (top_kept && bottom_kept) {
+      // as the last conversion left it
+    }
 #ifdef FRAME_YUV_X86
-    if (avx2_on) {
+    else if (avx2_on) {
       chroma_rows_avx2(*line[0], *line[1], cb + kBorderX / 2, cr + kBorderX / 2);
-    } else
+    }
 #endif
-    {
+    else {
       chroma_row_plain(line[0]->cb, line[1]->cb, cb + kBorderX / 2);
       chroma_row_plain(line[0]->cr, line[1]->cr, cr + kBorderX / 2);
     }

@@ -42,9 +42,14 @@ class ByteGather {
 // mode's) is the same line, and a canvas line that shows the source line of
 // the one above is a copy of it. The maps and scratch rows are kept between
 // frames of one size.
+//
+// With `over_last`, the planes hold what this converter's last conversion
+// wrote, and only what the lines named differently since then change is
+// written again (a frame without line names is written whole).
 class FrameToYuv {
  public:
-  void convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std::uint8_t* cb_plane, std::uint8_t* cr_plane);
+  void convert(const pc::FrameImage& frame, std::uint8_t* y_plane, std::uint8_t* cb_plane, std::uint8_t* cr_plane,
+               bool over_last = false);
 
   // Where the processor has AVX2 the line loops run in its vector
   // instructions; use_avx2(false) keeps to the plain ones, for comparing the
@@ -76,6 +81,8 @@ class FrameToYuv {
   ByteGather left_, right_;         // block -> source column of its left and right picture column
   std::vector<int> source_line_;    // the source line of each picture line
   std::vector<int> same_as_;        // per source line: the first line above of the same bytes
+  std::vector<std::uint64_t> last_ids_;  // the line names of the last conversion (empty: none)
+  std::vector<char> kept_;          // per source line: its name is the one of the last conversion
   Planes planes_;
   Row rows_[2];
 };

@@ -39,7 +39,12 @@ class VideoRecorder {
 };
 
 // Whether two frames show the same canvas: the same size, border and pixels
-// (their numbers and times aside).
+// (their numbers and times aside). Pictures or lines that the frames name
+// alike are the same without looking at their bytes.
 bool same_picture(const pc::FrameImage& a, const pc::FrameImage& b);
+
+// Makes `to` a copy of `from`, copying only the lines whose bytes `to` does
+// not hold already by their names.
+void copy_picture(const pc::FrameImage& from, pc::FrameImage& to);
 
 }  // namespace host

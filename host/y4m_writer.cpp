@@ -54,13 +54,15 @@ void Y4mWriter::write_frame(const Canvas& canvas) {
   std::uint8_t* y_plane = yuv_.data();
   std::uint8_t* cb_plane = y_plane + kW * kH;
   rgb_to_yuv420(canvas.rgb.data(), y_plane, cb_plane, cb_plane + kW * kH / 4);
+  holds_conversion_ = false;
   repeat_frame();
 }
 
 void Y4mWriter::write_frame(const pc::FrameImage& frame) {
   std::uint8_t* y_plane = yuv_.data();
   std::uint8_t* cb_plane = y_plane + kW * kH;
-  frame_to_yuv_.convert(frame, y_plane, cb_plane, cb_plane + kW * kH / 4);
+  frame_to_yuv_.convert(frame, y_plane, cb_plane, cb_plane + kW * kH / 4, holds_conversion_);
+  holds_conversion_ = true;
   repeat_frame();
 }
 

@@ -29,6 +29,7 @@ class Y4mWriter {
   OutputFile file_;
   std::vector<std::uint8_t> yuv_;
   FrameToYuv frame_to_yuv_;
+  bool holds_conversion_ = false;  // yuv_ holds frame_to_yuv_'s last conversion
   std::uint64_t frames_ = 0;
 };
 

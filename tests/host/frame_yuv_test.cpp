@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "host/video_recorder.h"
@@ -91,6 +92,72 @@ TEST(FrameToYuv, GivesTheBytesOfTheCanvasPathForEverySize) {
     SCOPED_TRACE(avx2 ? "AVX2" : "plain");
     FrameToYuv::use_avx2(avx2);
     expect_the_canvas_bytes_for_every_size();
+  }
+  FrameToYuv::use_avx2(true);
+}
+
+// Frames in a row, converted over the planes the one before left: lines
+// named as in the frame before are left as they are, the rest is written,
+// and each result is what a fresh canvas gives.
+TEST(FrameToYuv, OverTheLastConversionWritesWhatChangedAndGivesTheSameBytes) {
+  std::mt19937 random(4321);
+  std::uint64_t next_id = 1;
+  auto named = [&](pc::FrameImage f) {
+    f.line_ids.resize(static_cast<std::size_t>(f.height));
+    for (std::size_t y = 0; y < f.line_ids.size(); ++y) f.line_ids[y] = next_id++;
+    return f;
+  };
+  // A line of new bytes and a new name.
+  auto renew_line = [&](pc::FrameImage& f, int y) {
+    for (int i = 0; i < f.width * 3; ++i) f.rgb[static_cast<std::size_t>(y * f.width * 3 + i)] = static_cast<std::uint8_t>(random());
+    f.line_ids[static_cast<std::size_t>(y)] = next_id++;
+  };
+  // Double-scanned: each odd line the even one above, by bytes and name.
+  auto double_scanned = [&](pc::FrameImage f) {
+    for (int y = 1; y < f.height; y += 2) {
+      std::copy_n(&f.rgb[static_cast<std::size_t>((y - 1) * f.width * 3)], f.width * 3, &f.rgb[static_cast<std::size_t>(y * f.width * 3)]);
+      f.line_ids[static_cast<std::size_t>(y)] = f.line_ids[static_cast<std::size_t>(y) - 1];
+    }
+    return f;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(pc::FrameImage&)> change;
+  };
+  const Step steps[] = {
+      {"the first frame", [&](pc::FrameImage& f) { f = named(random_frame(256, 480, random, true)); }},
+      {"nothing changed", [](pc::FrameImage&) {}},
+      {"one line", [&](pc::FrameImage& f) { renew_line(f, 100); }},
+      {"the first and the last line", [&](pc::FrameImage& f) { renew_line(f, 0); renew_line(f, 479); }},
+      {"every third line", [&](pc::FrameImage& f) { for (int y = 0; y < 480; y += 3) renew_line(f, y); }},
+      {"the border alone", [](pc::FrameImage& f) { f.border[1] ^= 0x55; }},
+      {"a line named 0 with new bytes", [&](pc::FrameImage& f) { renew_line(f, 7); f.line_ids[7] = 0; }},
+      {"then that line again, still 0", [](pc::FrameImage&) {}},
+      {"the names dropped, new bytes", [&](pc::FrameImage& f) { renew_line(f, 200); f.line_ids.clear(); }},
+      {"named again", [&](pc::FrameImage& f) { f = named(f); }},
+      {"another size", [&](pc::FrameImage& f) { f = double_scanned(named(random_frame(320, 400, random, true))); }},
+      {"a pair of double-scanned lines", [&](pc::FrameImage& f) {
+         renew_line(f, 50);
+         std::copy_n(&f.rgb[50 * 320 * 3], 320 * 3, &f.rgb[51 * 320 * 3]);
+         f.line_ids[51] = f.line_ids[50];
+       }},
+      {"nothing to show", [&](pc::FrameImage& f) { f = pc::FrameImage{}; }},
+      {"pixels again", [&](pc::FrameImage& f) { f = named(random_frame(320, 400, random, false)); }},
+  };
+  for (bool avx2 : {true, false}) {
+    if (avx2 && !FrameToYuv::avx2_supported()) continue;
+    FrameToYuv::use_avx2(avx2);
+    FrameToYuv converter;
+    std::vector<std::uint8_t> yuv(kLuma * 3 / 2, 0xA5);
+    pc::FrameImage f;
+    bool over_last = false;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(avx2 ? "AVX2, " : "plain, ") + step.what);
+      step.change(f);
+      converter.convert(f, yuv.data(), yuv.data() + kLuma, yuv.data() + kLuma * 5 / 4, over_last);
+      over_last = true;
+      EXPECT_EQ(yuv, through_the_canvas(f));
+    }
   }
   FrameToYuv::use_avx2(true);
 }
@@ -197,6 +264,76 @@ TEST(VideoRecorder, FramesAreTheSamePictureWhateverTheirNumberAndTime) {
   b.width = 1;
   b.height = 2;
   EXPECT_FALSE(same_picture(a, b));
+}
+
+// Names stand for bytes: a picture or line named alike is not looked at,
+// lines named differently are compared by their bytes.
+TEST(VideoRecorder, FramesNamedAlikeAreTheSameAndOthersAreComparedByTheirBytes) {
+  pc::FrameImage a;
+  a.width = 2;
+  a.height = 3;
+  a.rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  a.line_ids = {10, 11, 12};
+  a.picture_id = 5;
+  pc::FrameImage b = a;
+  b.rgb[0] = 99;  // not so by its names' promise, which the comparison trusts
+  EXPECT_TRUE(same_picture(a, b));
+  b.picture_id = 6;  // the picture named anew, line 0 still named alike
+  EXPECT_TRUE(same_picture(a, b));
+  b.line_ids[0] = 20;  // line 0 named anew: its bytes count
+  EXPECT_FALSE(same_picture(a, b));
+  b.rgb[0] = 1;
+  EXPECT_TRUE(same_picture(a, b));
+  b.line_ids = {0, 0, 0};  // 0 says nothing
+  b.rgb[17] = 0;
+  EXPECT_FALSE(same_picture(a, b));
+  b.line_ids.clear();  // no names: the bytes
+  EXPECT_FALSE(same_picture(a, b));
+  b.rgb[17] = 18;
+  EXPECT_TRUE(same_picture(a, b));
+}
+
+TEST(VideoRecorder, ACopiedPictureHasTheBytesAndNamesOfItsSource) {
+  pc::FrameImage from;
+  from.number = 3;
+  from.display_time = 40;
+  from.frame_period = 50;
+  from.start_address = 0x80;
+  from.width = 2;
+  from.height = 3;
+  from.rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  from.line_ids = {10, 11, 12};
+  from.picture_id = 5;
+  from.border[0] = 9;
+  struct Case {
+    const char* what;
+    pc::FrameImage to;
+  };
+  pc::FrameImage holds_line_1;  // lines 0 and 2 named otherwise
+  holds_line_1.width = 2;
+  holds_line_1.height = 3;
+  holds_line_1.rgb = {0, 0, 0, 0, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0, 0, 0, 0, 0};
+  holds_line_1.line_ids = {1, 11, 0};
+  pc::FrameImage other_size;
+  other_size.width = 1;
+  other_size.height = 1;
+  other_size.rgb = {0, 0, 0};
+  other_size.line_ids = {10};
+  Case cases[] = {{"empty", pc::FrameImage{}}, {"holding line 1", holds_line_1}, {"of another size", other_size}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy_picture(from, c.to);
+    EXPECT_EQ(c.to.rgb, from.rgb);
+    EXPECT_EQ(c.to.line_ids, from.line_ids);
+    EXPECT_EQ(c.to.picture_id, from.picture_id);
+    EXPECT_EQ(c.to.number, from.number);
+    EXPECT_EQ(c.to.display_time, from.display_time);
+    EXPECT_EQ(c.to.frame_period, from.frame_period);
+    EXPECT_EQ(c.to.start_address, from.start_address);
+    EXPECT_EQ(c.to.width, from.width);
+    EXPECT_EQ(c.to.height, from.height);
+    EXPECT_EQ(c.to.border[0], from.border[0]);
+  }
 }
 
 }  // namespace
