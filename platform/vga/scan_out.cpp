@@ -264,21 +264,27 @@ void Vga::draw_256(std::uint8_t* out, int pixels, int chars, const std::uint32_t
 
 void Vga::draw_planar(std::uint8_t* out, int pixels, int chars, const std::uint32_t* colours,
                       const std::uint32_t* words, std::uint32_t tail) {
+  // Pixels go out two at a time: a byte of two 4-bit pixels picks their six
+  // bytes of RGB from a table made for the line's 16 colours (kept while the
+  // colours stay).
+  if (!pair_table_valid_ || std::memcmp(pair_colours_.data(), colours, sizeof pair_colours_) != 0) {
+    std::memcpy(pair_colours_.data(), colours, sizeof pair_colours_);
+    for (std::uint32_t i = 0; i < 256; ++i) pair_rgb_[i] = colours[i & 15] | (std::uint64_t{colours[i >> 4]} << 24);
+    pair_table_valid_ = true;
+  }
+  const std::uint64_t* pairs = pair_rgb_.data();
   for (int k = 0; k < chars; ++k) {
     std::uint32_t q = words[k];
     // The eight 4-bit pixels of the fetch, leftmost in the low nibble.
     std::uint32_t n = kSpreadBits[q & 0xFF] | (kSpreadBits[(q >> 8) & 0xFF] << 1) |
                       (kSpreadBits[(q >> 16) & 0xFF] << 2) | (kSpreadBits[q >> 24] << 3);
-    // Four pixels at a time as three 32-bit words of packed RGB.
-    for (int half = 0; half < 2; ++half, n >>= 16) {
-      std::uint32_t c0 = colours[n & 15], c1 = colours[(n >> 4) & 15], c2 = colours[(n >> 8) & 15],
-                    c3 = colours[(n >> 12) & 15];
-      std::uint64_t w01 = (c0 | (std::uint64_t{c1} << 24)) | (std::uint64_t{c2} << 48);
-      std::uint32_t w2 = (c2 >> 16) | (c3 << 8);
-      std::memcpy(out, &w01, 8);
-      std::memcpy(out + 8, &w2, 4);
-      out += 12;
-    }
+    std::uint64_t a = pairs[n & 0xFF], b = pairs[(n >> 8) & 0xFF], c = pairs[(n >> 16) & 0xFF], d = pairs[n >> 24];
+    // 24 bytes: six of each pair, written as three 64-bit words.
+    std::uint64_t w0 = a | (b << 48), w1 = (b >> 16) | (c << 32), w2 = (c >> 32) | (d << 16);
+    std::memcpy(out, &w0, 8);
+    std::memcpy(out + 8, &w1, 8);
+    std::memcpy(out + 16, &w2, 8);
+    out += 24;
   }
   fill_line(out, pixels - 8 * chars, tail);
 }

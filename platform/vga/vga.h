@@ -116,6 +116,7 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   void registers_changed();
   void update_write_path();
   void update_store_shortcut();
+  void update_store_planes();  // after a change of the map mask alone
   void timing_changed();  // after a write to the CRTC, the clocking mode or misc
   void trace_write(const char* file, int index, std::uint8_t v) {
     if (trace_registers_) trace_line("", file, index, v);
@@ -242,6 +243,10 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   bool line_above_kept_ = false;  // the line above holds what it held in the frame before
   bool picture_changed_ = true;   // a line was drawn since the last frame went out
   std::uint64_t last_content_id_ = 0;  // the last picture or line id given out
+  // Sixteen-colour lines: RGB of two pixels for each byte of two 4-bit values, for these colours.
+  std::array<std::uint32_t, 16> pair_colours_{};
+  std::array<std::uint64_t, 256> pair_rgb_{};
+  bool pair_table_valid_ = false;
 };
 
 }  // namespace pc

@@ -123,7 +123,12 @@ void Vga::write_sequencer(std::uint8_t index, std::uint8_t v) {
       ++register_generation_;
       timing_changed();
       break;
-    case 0x02:  // map mask: planes a CPU write reaches
+    case 0x02:  // map mask: planes a CPU write reaches (the CPU's side only)
+      if (seq_.r[index] != v) {
+        seq_.r[index] = v;
+        update_store_planes();
+      }
+      break;
     case 0x04:  // memory mode: extended memory, odd/even disable, chain-4
       seq_.r[index] = v;
       update_store_shortcut();  // the CPU's side only: what the display shows stays
@@ -295,16 +300,22 @@ void Vga::update_store_shortcut() {
   if (!simple_write_) return;
   if (seq_.chain4()) {
     s.layout = VideoStoreShortcut::Layout::chain4;
-    s.map_mask = seq_.map_mask();
   } else if (seq_.odd_even_disabled()) {
     s.layout = VideoStoreShortcut::Layout::planar;
-    std::uint32_t m = seq_.map_mask();
-    s.plane_bytes = ((m & 1) ? 0x000000FFu : 0) | ((m & 2) ? 0x0000FF00u : 0) | ((m & 4) ? 0x00FF0000u : 0) |
-                    ((m & 8) ? 0xFF000000u : 0);
   } else {
     return;  // odd/even addressing
   }
   s.size = kWindowSize[gc_.memory_map()];
+  update_store_planes();
+}
+
+void Vga::update_store_planes() {
+  // The map mask in both of the shortcut's forms (the one its layout does not use is never read).
+  VideoStoreShortcut& s = machine_.memory().video_shortcut();
+  std::uint32_t m = seq_.map_mask();
+  s.map_mask = static_cast<std::uint8_t>(m);
+  s.plane_bytes = ((m & 1) ? 0x000000FFu : 0) | ((m & 2) ? 0x0000FF00u : 0) | ((m & 4) ? 0x00FF0000u : 0) |
+                  ((m & 8) ? 0xFF000000u : 0);
 }
 
 }  // namespace pc
