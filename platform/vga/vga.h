@@ -51,6 +51,7 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   // --- ports (vga_ports.cpp) ---
   std::uint8_t in8(std::uint16_t port) override;
   void out8(std::uint16_t port, std::uint8_t value) override;
+  bool out16(std::uint16_t port, std::uint16_t value) override;
 
   // --- the CPU's view of video memory (vga_memory.cpp) ---
   std::uint8_t mem_read8(std::uint32_t address) override;
@@ -218,6 +219,11 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   Picos line_start_ = 0;
   Picos line_end_ = 0;
   Picos display_end_time_ = 0;  // horizontal display end within the current line
+  struct {
+    Picos period = 0;
+    int display_chars = -1, total_chars = -1;
+    Picos offset = 0;
+  } display_end_cache_;  // the display end's offset within a line of `period`
   std::uint16_t latched_start_ = 0;
   std::uint16_t row_address_ = 0;
   int row_scan_ = 0;

@@ -116,7 +116,12 @@ void Vga::start_line(Picos at) {
   Picos period = line_clock_.next_period(ht);
   line_start_ = at;
   line_end_ = at + period;
-  display_end_time_ = display_end_in(at, period, ht);
+  // Lines come in one or two lengths: the display end's place in them is kept.
+  if (period != display_end_cache_.period || ht.display_chars != display_end_cache_.display_chars ||
+      ht.total_chars != display_end_cache_.total_chars) {
+    display_end_cache_ = {period, ht.display_chars, ht.total_chars, display_end_in(0, period, ht)};
+  }
+  display_end_time_ = at + display_end_cache_.offset;
 
   if (new_frame) begin_frame(at);
   if (drawing_ && !frame_done_ && beam_.line < frame_lines_) draw_line(beam_.line);

@@ -113,6 +113,32 @@ void Vga::out8(std::uint16_t port, std::uint8_t v) {
   }
 }
 
+bool Vga::out16(std::uint16_t port, std::uint16_t value) {
+  // A word to an index port: the index, then the register it selects takes
+  // the high byte, both at this moment (as two byte writes would).
+  std::uint8_t index = static_cast<std::uint8_t>(value);
+  std::uint8_t data = static_cast<std::uint8_t>(value >> 8);
+  if (port == kSequencerIndex) {
+    catch_up(machine_.now());
+    seq_.index = index & 0x07;
+    write_sequencer(seq_.index, data);
+    return true;
+  }
+  if (port == kGraphicsIndex) {
+    catch_up(machine_.now());
+    gc_.index = index & 0x0F;
+    write_graphics(gc_.index, data);
+    return true;
+  }
+  if (is_crtc_port(port) && (port & 0x0F) == kCrtcIndex) {
+    catch_up(machine_.now());
+    crtc_.index = index & 0x3F;
+    write_crtc(crtc_.index, data);
+    return true;
+  }
+  return false;  // the bus splits it into two byte writes
+}
+
 void Vga::write_sequencer(std::uint8_t index, std::uint8_t v) {
   switch (index) {
     case 0x00:  // reset: bits 1-0 (synchronous / asynchronous); the card keeps running here

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/vga/register_dump.h"
 #include "tests/platform/vga/vga_fixture.h"
 
 namespace vga_test {
@@ -120,6 +121,69 @@ TEST(RegisterTrace, WritesCarryTheScanLineAndMissingRegistersReportThemselvesOnc
   pc.write_indexed(0x3D4, {{0x13, 0x29}});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], "vga crtc 13 29 line 3 t 0.000095") << "line 3 starts at 95.3 us";
+}
+
+// A word written to an index port is the index and then its register's
+// value, as two byte writes: the same registers, the same trace lines and the
+// same frame, whatever the port (monochrome
+// addressing included) and whether the register exists.
+TEST(IndexedRegisters, AWordWriteIsTheIndexThenTheData) {
+  struct Case {
+    const char* name;
+    std::uint16_t port;
+    std::uint16_t word;
+    bool monochrome;
+  };
+  const Case cases[] = {
+      {"sequencer map mask", 0x3C4, 0x0302, false},
+      {"sequencer memory mode", 0x3C4, 0x0604, false},
+      {"sequencer clocking mode (index bits above 2 ignored)", 0x3C4, 0x21F9, false},
+      {"sequencer, no register", 0x3C4, 0x5507, false},
+      {"graphics bit mask", 0x3CE, 0x0F08, false},
+      {"graphics mode", 0x3CE, 0x0005, false},
+      {"graphics, no register", 0x3CE, 0x120C, false},
+      {"CRTC offset", 0x3D4, 0x2013, false},
+      {"CRTC start address high", 0x3D4, 0x120C, false},
+      {"CRTC protected horizontal total", 0x3D4, 0x7700, false},
+      {"CRTC, no register", 0x3D4, 0x0130, false},
+      {"CRTC at 3B4h, monochrome addressing", 0x3B4, 0x2813, true},
+      {"3B4h with colour addressing: nowhere", 0x3B4, 0x2813, false},
+      {"3D4h with monochrome addressing: nowhere", 0x3D4, 0x2813, true},
+      {"the DAC write index, then a data byte", 0x3C8, 0x2A05, false},
+      {"the pel mask and the DAC read index", 0x3C6, 0x0F3F, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Run {
+      VgaMachine pc;
+      std::vector<std::string> lines;
+    };
+    Run word, bytes;
+    for (Run* r : {&word, &bytes}) {
+      r->pc.set_mode(0x13);
+      if (c.monochrome) r->pc.m.out8(0x3C2, 0x62);
+      r->pc.m.set_trace_sink([r](const std::string& line) { r->lines.push_back(line); });
+      r->pc.vga.set_register_trace(true);
+      r->pc.m.run_until(r->pc.m.now() + 3'000'000'000);
+    }
+    word.pc.m.out16(c.port, c.word);
+    bytes.pc.m.out8(c.port, static_cast<std::uint8_t>(c.word));
+    bytes.pc.m.out8(static_cast<std::uint16_t>(c.port + 1), static_cast<std::uint8_t>(c.word >> 8));
+    // The trace lines without their times: a word takes one port access, two bytes two.
+    for (Run* r : {&word, &bytes})
+      for (std::string& line : r->lines) line = line.substr(0, line.find(" t "));
+    EXPECT_EQ(word.lines, bytes.lines);
+    for (Run* r : {&word, &bytes}) {
+      r->pc.m.out8(0x3C2, 0x63);
+      r->pc.next_frame();
+      r->pc.next_frame();
+    }
+    EXPECT_TRUE(dump_registers(word.pc) == dump_registers(bytes.pc));
+    EXPECT_TRUE(word.pc.sink.last.rgb == bytes.pc.sink.last.rgb);
+    EXPECT_EQ(word.pc.m.in8(0x3C4), bytes.pc.m.in8(0x3C4)) << "the sequencer index";
+    EXPECT_EQ(word.pc.m.in8(0x3CE), bytes.pc.m.in8(0x3CE)) << "the graphics index";
+    EXPECT_EQ(word.pc.m.in8(0x3D4), bytes.pc.m.in8(0x3D4)) << "the CRTC index";
+  }
 }
 
 }  // namespace
