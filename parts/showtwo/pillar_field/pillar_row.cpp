@@ -68,21 +68,20 @@ void draw_pillar_span(pc::Machine& m, std::int16_t screen_x, std::int16_t z, std
   auto width = static_cast<std::int16_t>(2 * s);
   if (width == 0) return;  // a pillar farther than z 2000 has no width to shade across
   const auto step = static_cast<std::uint16_t>(8192 / width);
-  auto shade = static_cast<std::uint16_t>((128 + group) << 8);
   if (left + width >= 320) width = static_cast<std::int16_t>(320 - left);
-  // The shades depend on nothing an interrupt handler changes: the columns
-  // from the screen's left edge on go out as one run.
+  // Columns left of the screen are not stored; the shade still steps across
+  // them. The shades depend on nothing an interrupt handler changes, so the
+  // visible columns go out as one run.
+  const int first = std::max(0, -int{left});
+  if (first >= width) return;
+  auto shade = static_cast<std::uint16_t>(((128 + group) << 8) + first * step);
   std::array<std::uint8_t, 200> shades;  // a width is at most 2 x 100
-  int stored = 0;
-  std::int16_t x = left;
-  for (std::int16_t n = 0; n < width; ++n) {
-    if (x >= 0) shades[static_cast<std::size_t>(stored++)] = static_cast<std::uint8_t>(shade >> 8);
+  const int count = width - first;
+  for (int n = 0; n < count; ++n) {
+    shades[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(shade >> 8);
     shade = static_cast<std::uint16_t>(shade + step);
-    ++x;
   }
-  if (stored > 0)
-    m.write8_run(kVideo, static_cast<std::uint16_t>(std::max<std::int16_t>(left, 0)), shades.data(),
-                 static_cast<std::uint32_t>(stored));
+  m.write8_run(kVideo, static_cast<std::uint16_t>(left + first), shades.data(), static_cast<std::uint32_t>(count));
 }
 
 void draw_pillar_row(pc::Machine& m, PillarRow& row) {
