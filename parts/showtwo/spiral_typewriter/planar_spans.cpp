@@ -34,7 +34,9 @@ flat_triangle::SpanRecord write_planar_span(pc::Machine& m, std::uint16_t segmen
     return {at(first), 1};
   }
   or_byte(m, segment, at(first), lmask);
-  if (last - first > 1) m.fill8(segment, at(first + 1), 0xFF, static_cast<std::uint32_t>(last - first - 1));
+  // The whole bytes between are few (a row is 40 bytes): one store each
+  // costs less than setting up a batch.
+  for (int b = first + 1; b < last; ++b) m.write8(segment, at(b), 0xFF);
   or_byte(m, segment, at(last), rmask);
   return {at(first), static_cast<std::uint16_t>(last - first)};
 }
