@@ -1,5 +1,9 @@
 #include "player/gus_driver.h"
 
+#include <algorithm>
+
+#include "platform/gf1/sample_upload.h"
+
 #include "player/conversions.h"
 #include "player/tables.h"
 
@@ -98,6 +102,32 @@ void GusDriver::upload_byte(std::uint32_t address, std::uint8_t unsigned_sample)
   write16(gus_reg::kDramAddressLow, static_cast<std::uint16_t>(address));
   write8(gus_reg::kDramAddressHigh, static_cast<std::uint8_t>(address >> 16));
   machine_.out8(dram_port_, static_cast<std::uint8_t>(unsigned_sample + 0x80));
+}
+
+void GusDriver::upload(std::uint32_t address, const std::uint8_t* unsigned_samples, std::uint32_t count) {
+  // A card takes the runs only if every port of the upload is its own.
+  auto* card = dynamic_cast<pc::gf1::SampleUploadPort*>(machine_.bus().device_at(dram_port_));
+  for (std::uint16_t port : {register_select_port_, data16_port_, data8_port_})
+    if (machine_.bus().device_at(port) != machine_.bus().device_at(dram_port_)) card = nullptr;
+  constexpr pc::Picos kByteCost = pc::gf1::SampleUploadPort::kPortWritesPerByte * pc::kPortAccessCost;
+  std::uint32_t done = 0;
+  while (done < count) {
+    // Bytes whose writes, all but the very last, come before the next event:
+    // an event due at the last write runs after it, as it would.
+    std::uint32_t n = 0;
+    if (card && machine_.next_event() > machine_.now()) {
+      const pc::Picos until = machine_.next_event() - machine_.now();
+      const pc::Picos room = until > pc::kNever - pc::kPortAccessCost ? pc::kNever : until + pc::kPortAccessCost - 1;
+      n = static_cast<std::uint32_t>(std::min<pc::Picos>(room / kByteCost, count - done));
+    }
+    if (n > 0 && card->upload_run(mix_port_, address + done, unsigned_samples + done, n, 0x80)) {
+      machine_.advance(static_cast<pc::Picos>(n) * kByteCost);
+      done += n;
+      continue;
+    }
+    upload_byte(address + done, unsigned_samples[done]);
+    ++done;
+  }
 }
 
 }  // namespace player

@@ -1,7 +1,8 @@
 // Direct driver of the GF1 synthesiser through its I/O ports: the register
 // protocol, the reset and stop sequences, voice addresses, and the byte-wise
-// upload into sample memory. Every access goes through the machine's ports and
-// costs emulated time.
+// upload into sample memory. Every access costs the emulated time of a port
+// access; a card that can take runs of the upload at once gets them that way,
+// with the same result and the same time.
 #pragma once
 #include <cstdint>
 
@@ -65,6 +66,11 @@ class GusDriver {
   // Moves the playing voice's current position (single writes, no delay).
   void move_position(std::uint32_t start, std::uint16_t offset);
   void upload_byte(std::uint32_t address, std::uint8_t unsigned_sample);
+  // upload_byte for each of `count` samples to consecutive addresses from
+  // `address`: in runs where the card takes them (see gf1::SampleUploadPort),
+  // each run cut short of the next device event so that events and
+  // interrupts come between the same two port writes as byte by byte.
+  void upload(std::uint32_t address, const std::uint8_t* unsigned_samples, std::uint32_t count);
 
   std::uint16_t mix_port() const { return mix_port_; }
 

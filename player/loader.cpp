@@ -139,8 +139,8 @@ void Player::load_samples(std::uint16_t handle) {
     rec[kRecordAddress + 2] = static_cast<std::uint8_t>(dram_next_address_ >> 16);
     rec[kRecordAddress + 3] = 0;
     const std::uint8_t* bytes = machine_.ram(buffer, 0);
-    for (std::uint32_t b = 0; b < got; ++b) gus_.upload_byte(dram_next_address_ + b, bytes[b]);
-    gus_.upload_byte(dram_next_address_ + got, bytes[0]);
+    gus_.upload(dram_next_address_, bytes, got);
+    gus_.upload(dram_next_address_ + got, bytes, 1);
     dram_next_address_ += got + 1u;
   }
   if (has_buffer) dos_.free(buffer);

@@ -49,6 +49,9 @@ class Machine {
   // Lets time pass up to t (the CPU idles or busy-waits), delivering every
   // device event and interrupt on the way at its own moment.
   void run_until(Picos t);
+  // The moment of the next device event (kNever: none): a bulk operation
+  // that stands for many accesses stops short of it.
+  Picos next_event() const { return next_event_; }
   void add_scheduled(Scheduled* device);
   void reschedule();  // a device's next_event() changed outside run_event()
 

@@ -155,4 +155,17 @@ bool Gf1::out16(std::uint16_t port, std::uint16_t value) {
   return true;
 }
 
+bool Gf1::upload_run(std::uint16_t base, std::uint32_t address, const std::uint8_t* bytes, std::size_t count,
+                     std::uint8_t add) {
+  if (base != base_ || register_log_ || !voices_idle_) return false;
+  if (count == 0) return true;
+  for (std::size_t i = 0; i < count; ++i) 
+    memory_.write(address + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(bytes[i] + add));
+  const std::uint32_t last = address + static_cast<std::uint32_t>(count - 1);
+  register_select_ = reg::kDramAddressHigh;
+  dram_low_ = static_cast<std::uint16_t>(last);
+  dram_high_ = static_cast<std::uint8_t>(last >> 16);
+  return true;
+}
+
 }  // namespace pc

@@ -11,6 +11,7 @@
 #include "platform/gf1/output_grid.h"
 #include "platform/gf1/registers.h"
 #include "platform/gf1/sample_memory.h"
+#include "platform/gf1/sample_upload.h"
 #include "platform/gf1/voice.h"
 #include "platform/gf1/voice_mixer.h"
 
@@ -31,7 +32,7 @@ namespace pc {
 // +103h register select, +104h 16-bit data (a 16-bit OUT is one word write; a
 // byte write sets the low byte), +105h 8-bit data and high byte, +107h sample
 // memory at the address in 43h/44h.
-class Gf1 : public IoDevice {
+class Gf1 : public IoDevice, public gf1::SampleUploadPort {
  public:
   static constexpr std::size_t kChunkFrames = 1024;  // frames handed to the sink at once
 
@@ -49,6 +50,10 @@ class Gf1 : public IoDevice {
   std::uint8_t in8(std::uint16_t port) override;
   void out8(std::uint16_t port, std::uint8_t value) override;
   bool out16(std::uint16_t port, std::uint16_t value) override;
+  // The byte-wise upload in one call while no voice plays (nothing reads
+  // sample memory meanwhile) and no register log wants each write.
+  bool upload_run(std::uint16_t base, std::uint32_t address, const std::uint8_t* bytes,
+                  std::size_t count, std::uint8_t add) override;
 
   // State for tests and tools. Voice positions and the frame count are as of
   // the last mixing: call catch_up() first to see them at the machine's clock.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace player_test {
 
@@ -59,8 +60,12 @@ void FakeDos::dispatch(pc::Regs& r) {
         std::snprintf(msg, sizeof msg, "read of %u bytes to %04X:%04X", r.cx(), r.ds, r.dx());
         violations.push_back(msg);
       }
-      for (std::uint32_t i = 0; i < n; ++i)
-        machine_.write8(r.ds, static_cast<std::uint16_t>(r.dx() + i), (*f.bytes)[f.position + i]);
+      if (n > 0 && std::uint32_t{r.dx()} + n <= 0x10000 && to + n <= pc::Memory::kVideoFirst) {
+        std::memcpy(machine_.ram(r.ds, r.dx()), f.bytes->data() + f.position, n);  // plain RAM, no offset wrap
+      } else {
+        for (std::uint32_t i = 0; i < n; ++i)
+          machine_.write8(r.ds, static_cast<std::uint16_t>(r.dx() + i), (*f.bytes)[f.position + i]);
+      }
       f.position += n;
       r.set_ax(static_cast<std::uint16_t>(n));
       return;

@@ -1,16 +1,18 @@
 // The fuzz target's card: follows the GF1 register protocol only as far as
 // the sample-memory address goes, and keeps the highest address written and
 // the writes past the card's 1 MB. It logs nothing and holds no copy of
-// sample memory, so a module's upload costs the player's port writes alone.
+// sample memory, so a module's upload costs the player's port writes alone;
+// runs of the upload come in one call, as the card takes them.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/core/machine.h"
+#include "platform/gf1/sample_upload.h"
 
 namespace player_test {
 
-class SampleMemoryWatch : public pc::IoDevice {
+class SampleMemoryWatch : public pc::IoDevice, public pc::gf1::SampleUploadPort {
  public:
   explicit SampleMemoryWatch(pc::Machine& machine, std::uint16_t base = 0x220) : base_(base) {
     machine.bus().claim_range(0x200, 0x180, this);
@@ -33,6 +35,25 @@ class SampleMemoryWatch : public pc::IoDevice {
   bool out16(std::uint16_t port, std::uint16_t value) override {
     if (port != base_ + 0x104) return false;
     data_write(value);
+    return true;
+  }
+
+  bool upload_run(std::uint16_t base, std::uint32_t address, const std::uint8_t*, std::size_t count,
+                  std::uint8_t) override {
+    if (base != base_) return false;
+    if (count == 0) return true;
+    // The address registers hold 24 bits: 16 low, 8 high.
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t a = (address + static_cast<std::uint32_t>(i)) & 0xFFFFFF;
+      if (a >= kDramBytes)
+        ++dram_writes_outside;
+      else
+        highest_dram_address = std::max<std::int64_t>(highest_dram_address, a);
+    }
+    const std::uint32_t last = address + static_cast<std::uint32_t>(count - 1);
+    reg_ = 0x44;
+    dram_low_ = static_cast<std::uint16_t>(last);
+    dram_high_ = static_cast<std::uint8_t>(last >> 16);
     return true;
   }
 
