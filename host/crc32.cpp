@@ -92,14 +92,20 @@ constexpr std::array<std::uint32_t, 256> kByteStep = [] {
   return t;
 }();
 
-// a * b modulo the polynomial, both bit-reflected: the 64-bit carry-less
-// product (one bit up, so that bit 63 is x^0) is x^32 * high + low, and the
-// high-degree half times x^32 is what four zero bytes through the CRC make of it.
-__attribute__((target("pclmul,sse2"))) std::uint32_t multiply_modulo(std::uint32_t a, std::uint32_t b) {
-  const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
-                                               _mm_cvtsi32_si128(static_cast<int>(b)), 0x00);
+// The CRCs of the pieces, each multiplied by its piece's power of x, added
+// up: the carry-less products (at most 63 bits each) are summed first and
+// the sum is reduced once. A product one bit up has x^0 at bit 63, so it is
+// x^32 * low half + high half (bit-reflected), and the low half times x^32 is
+// what four zero bytes through the CRC make of it.
+__attribute__((target("pclmul,sse2")))
+std::uint32_t join_by_multiplying(const std::uint32_t* crcs, const std::uint32_t* shifts, std::size_t count) {
+  __m128i sum = _mm_setzero_si128();
+  for (std::size_t i = 0; i < count; ++i) {
+    sum = _mm_xor_si128(sum, _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(crcs[i])),
+                                                  _mm_cvtsi32_si128(static_cast<int>(shifts[i])), 0x00));
+  }
   std::uint64_t p;
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(&p), product);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&p), sum);
   p <<= 1;
   std::uint32_t r = static_cast<std::uint32_t>(p);
   for (int i = 0; i < 4; ++i) r = (r >> 8) ^ kByteStep[r & 0xFF];
@@ -134,14 +140,28 @@ std::uint32_t reference_crc32(const std::uint8_t* data, std::size_t size, std::u
   return table_crc32(data, size, crc);
 }
 
-Crc32Join::Crc32Join(std::size_t second_length)
-    : shift_(static_cast<std::uint32_t>(::crc32_combine_gen(static_cast<z_off_t>(second_length)))) {}
+Crc32Pieces::Crc32Pieces(std::size_t length, std::size_t count)
+    : length_(length), step_(static_cast<std::uint32_t>(::crc32_combine_gen(static_cast<z_off_t>(length)))) {
+  shifts_.resize(count);
+  std::uint32_t shift = 0x80000000u;  // x^0, bit-reflected
+  for (std::size_t i = count; i-- > 0;) {
+    shifts_[i] = shift;
+    shift = static_cast<std::uint32_t>(::crc32_combine_op(shift, 0, step_));  // times x^(8 * length)
+  }
+}
 
-std::uint32_t Crc32Join::operator()(std::uint32_t first, std::uint32_t second) const {
+std::uint32_t Crc32Pieces::join(const std::uint32_t* crcs) const {
 #ifdef DEMO_CRC32_FOLDING
-  if (folding_available()) return multiply_modulo(shift_, first) ^ second;
+  if (folding_available()) return join_by_multiplying(crcs, shifts_.data(), shifts_.size());
 #endif
-  return static_cast<std::uint32_t>(::crc32_combine_op(first, second, shift_));
+  return reference_join(crcs);
+}
+
+std::uint32_t Crc32Pieces::reference_join(const std::uint32_t* crcs) const {
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < shifts_.size(); ++i)
+    crc = static_cast<std::uint32_t>(::crc32_combine_op(crc, crcs[i], step_));
+  return crc;
 }
 
 }  // namespace host

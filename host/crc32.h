@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace host {
 
@@ -13,16 +14,22 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
 // offers); the tests hold the fast path against it.
 std::uint32_t reference_crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 
-// The CRC of two buffers one after the other from their own CRCs, for a
-// second buffer of a length fixed in advance:
-// Crc32Join(b.size())(crc32(a), crc32(b)) == crc32(a + b).
-class Crc32Join {
+// The CRC of `count` buffers of `length` bytes each, one after the other,
+// from their own CRCs: Crc32Pieces(length, count).join(crcs) is the CRC of
+// all count * length bytes.
+class Crc32Pieces {
  public:
-  explicit Crc32Join(std::size_t second_length);
-  std::uint32_t operator()(std::uint32_t first, std::uint32_t second) const;
+  Crc32Pieces(std::size_t length, std::size_t count);
+  std::uint32_t join(const std::uint32_t* crcs) const;
+  // The same, always one piece after the other without the processor's help.
+  std::uint32_t reference_join(const std::uint32_t* crcs) const;
+  std::size_t length() const { return length_; }
+  std::size_t count() const { return shifts_.size(); }
 
  private:
-  std::uint32_t shift_;  // x^(8 * second_length) modulo the polynomial
+  std::size_t length_;
+  std::uint32_t step_;                 // x^(8 * length) modulo the polynomial
+  std::vector<std::uint32_t> shifts_;  // piece i: x^(8 * length * (count - 1 - i)) modulo the polynomial
 };
 
 }  // namespace host

@@ -37,14 +37,11 @@ std::uint32_t FrameCrc::operator()(const pc::FrameImage& frame) {
   if (frame.height <= 0 || lines != static_cast<std::size_t>(frame.height) || line_bytes * lines != frame.rgb.size()) {
     crc = crc32(frame.rgb.data(), frame.rgb.size());
   } else {
-    if (line_bytes != line_bytes_ || !join_) {
-      line_bytes_ = line_bytes;
-      join_.emplace(line_bytes);
-      line_ids_.clear();
+    if (!lines_ || lines_->length() != line_bytes || lines_->count() != lines) {
+      lines_.emplace(line_bytes, lines);
+      line_ids_.assign(lines, 0);
+      line_crcs_.assign(lines, 0);
     }
-    line_ids_.resize(lines, 0);
-    line_crcs_.resize(lines, 0);
-    crc = 0;
     for (std::size_t y = 0; y < lines; ++y) {
       const std::uint64_t id = frame.line_ids[y];
       if (id == 0 || id != line_ids_[y]) {
@@ -53,8 +50,8 @@ std::uint32_t FrameCrc::operator()(const pc::FrameImage& frame) {
                             : crc32(frame.rgb.data() + y * line_bytes, line_bytes);
         line_ids_[y] = id;
       }
-      crc = (*join_)(crc, line_crcs_[y]);
     }
+    crc = lines_->join(line_crcs_.data());
   }
   picture_id_ = frame.picture_id;
   picture_crc_ = crc;

@@ -31,8 +31,7 @@ class FrameCrc {
  private:
   std::uint64_t picture_id_ = 0;
   std::uint32_t picture_crc_ = 0;
-  std::size_t line_bytes_ = 0;
-  std::optional<Crc32Join> join_;
+  std::optional<Crc32Pieces> lines_;
   std::vector<std::uint64_t> line_ids_;
   std::vector<std::uint32_t> line_crcs_;
 };

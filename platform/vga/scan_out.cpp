@@ -159,27 +159,36 @@ void Vga::draw_line(int y) {
     if (y > 0 && last_line_.valid && last_line_.row_address == key.row_address &&
         last_line_.row_scan == key.row_scan && last_line_.vram_generation == key.vram_generation &&
         last_line_.register_generation == key.register_generation) {
-      in.assign({kCopyOfAbove});
-    } else {
-      last_line_ = key;
-      if (text) text_inputs(in, width, chars, ht.dots_per_char);
-      else graphics_inputs(in, width, chars);
+      copy_line_above(y, out);
+      return;
     }
+    last_line_ = key;
+    if (text) text_inputs(in, width, chars, ht.dots_per_char);
+    else graphics_inputs(in, width, chars);
   }
   std::vector<std::uint32_t>& kept = line_inputs_[static_cast<std::size_t>(y)];
-  bool same = kept == in && (in[0] != kCopyOfAbove || line_above_kept_);
+  bool same = kept == in;
   line_above_kept_ = same;
   if (same) return;
   kept.swap(in);
   picture_changed_ = true;
-  if (kept[0] == kCopyOfAbove) {
-    frame_.line_ids[static_cast<std::size_t>(y)] = frame_.line_ids[static_cast<std::size_t>(y) - 1];
-    std::memcpy(out, out - static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(width) * 3);
-    return;
-  }
   frame_.line_ids[static_cast<std::size_t>(y)] = ++last_content_id_;
   if (kept[0] == kFill) fill_line(out, width, kept[1]);
   else draw_from(kept, out, width);
+}
+
+// The line copies the line above: it holds that already when it did in the
+// frame before and the line above kept its pixels.
+void Vga::copy_line_above(int y, std::uint8_t* out) {
+  std::vector<std::uint32_t>& kept = line_inputs_[static_cast<std::size_t>(y)];
+  bool same = line_above_kept_ && kept.size() == 1 && kept[0] == kCopyOfAbove;
+  line_above_kept_ = same;
+  if (same) return;
+  kept.assign(1, kCopyOfAbove);
+  picture_changed_ = true;
+  frame_.line_ids[static_cast<std::size_t>(y)] = frame_.line_ids[static_cast<std::size_t>(y) - 1];
+  std::size_t bytes = static_cast<std::size_t>(frame_.width) * 3;
+  std::memcpy(out, out - bytes, bytes);
 }
 
 void Vga::fetch_words(std::uint32_t* out, int chars) const {

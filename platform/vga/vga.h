@@ -170,6 +170,7 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   void begin_frame(Picos at);
   bool drawing_lines() const { return drawing_ && !frame_done_; }
   void draw_line(int y);
+  void copy_line_above(int y, std::uint8_t* out);
   void end_of_line();
   void emit_frame();
   void forget_lines();

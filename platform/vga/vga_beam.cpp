@@ -106,7 +106,11 @@ void Vga::start_line(Picos at) {
     end_of_line();
   }
   vga::LineStep step = vga::next_line(vt, beam_);
-  beam_ = step.state;
+  // Field by field: a copy of the whole state would read back the bytes just
+  // written apart, which stalls the store forwarding on every line.
+  beam_.line = step.state.line;
+  beam_.retrace = step.state.retrace;
+  beam_.blank = step.state.blank;
   new_frame = new_frame || step.new_frame;
   // The start address is taken at the start of the vertical retrace; the
   // frame after it is scanned from there.

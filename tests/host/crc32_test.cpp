@@ -48,30 +48,29 @@ TEST(Crc32, FoldingPathAgreesWithTheTableForEveryLengthAndAlignment) {
   EXPECT_EQ(crc32(ones.data(), ones.size()), reference_crc32(ones.data(), ones.size()));
 }
 
-// Joining two CRCs gives the CRC of the two buffers one after the other, for
-// every split of a buffer (the empty ends too) and for second parts up to a
-// frame line's size and past it.
-TEST(Crc32, JoinedChecksumsAreTheChecksumOfBothBuffers) {
-  std::vector<std::uint8_t> data(3100);
+// Joining the CRCs of equal pieces gives the CRC of the pieces one after the
+// other, on the fast path and the reference path alike: for one piece and
+// many, empty pieces, pieces around the 4- and 64-byte steps and a frame
+// line's size, starting at odd addresses.
+TEST(Crc32, JoinedPiecesGiveTheChecksumOfTheWhole) {
+  std::vector<std::uint8_t> data(20000);
   std::uint32_t seed = 777;
   for (auto& b : data) {
     seed = seed * 1103515245u + 12345u;
     b = static_cast<std::uint8_t>(seed >> 24);
   }
-  for (std::size_t second : {0u, 1u, 3u, 4u, 5u, 63u, 64u, 960u, 1920u, 2160u}) {
-    const Crc32Join join(second);
-    for (std::size_t first : {0u, 1u, 7u, 100u, 840u}) {
-      const std::uint8_t* a = data.data() + 11;
-      const std::uint8_t* b = a + first;
-      EXPECT_EQ(join(crc32(a, first), crc32(b, second)), reference_crc32(a, first + second))
-          << first << " + " << second;
+  for (std::size_t length : {0u, 1u, 3u, 4u, 5u, 63u, 64u, 960u, 1920u}) {
+    for (std::size_t count : {1u, 2u, 3u, 10u}) {
+      const std::uint8_t* whole = data.data() + 13;
+      std::vector<std::uint32_t> crcs;
+      for (std::size_t i = 0; i < count; ++i) crcs.push_back(crc32(whole + i * length, length));
+      const Crc32Pieces pieces(length, count);
+      const std::uint32_t want = reference_crc32(whole, length * count);
+      EXPECT_EQ(pieces.join(crcs.data()), want) << count << " x " << length;
+      EXPECT_EQ(pieces.reference_join(crcs.data()), want) << count << " x " << length;
     }
   }
-  // A frame's lines joined one by one, as the trace does.
-  const Crc32Join line(960);
-  std::uint32_t joined = 0;
-  for (int y = 0; y < 3; ++y) joined = line(joined, crc32(data.data() + 960 * y, 960));
-  EXPECT_EQ(joined, reference_crc32(data.data(), 2880));
+  EXPECT_EQ(Crc32Pieces(960, 0).join(nullptr), 0u) << "no pieces: the CRC of nothing";
 }
 
 }  // namespace
