@@ -130,6 +130,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   // Every output is opened first, so a bad path fails before a window opens.
   const bool try_window = !options.headless && display_available();
   std::unique_ptr<Recorder> recorder;
+  set_outputs_complete(false);  // until recorder->finish below: signals end nothing early
   try {
     recorder = std::make_unique<Recorder>(options, try_window);
   } catch (const HostError& e) {
@@ -205,6 +206,9 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     if (exit_code != kExitHostError) tell(e.what());  // not the failure already reported
     exit_code = kExitHostError;
   }
+  set_outputs_complete(true);
+  // A third signal asked to end at once: the files are complete, the rest waits for nobody.
+  if (exit_forced()) return 128 + stop_signal();
   front->finish(end, session.frames());
 
   if (int signo = stop_signal()) return 128 + signo;

@@ -1,15 +1,22 @@
 #include "host/stop_signals.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 namespace host {
 namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
+volatile std::sig_atomic_t g_count = 0;
+volatile std::sig_atomic_t g_outputs_complete = 0;
 
+// Stays installed for every signal: the second one must not kill the process
+// while the WAV header and the last video frame are still to be written.
 extern "C" void note_stop_signal(int signo) {
-  g_signal = signo;
-  std::signal(signo, SIG_DFL);  // the next one is not caught
+  if (g_signal == 0) g_signal = signo;
+  if (g_count < 3) g_count = g_count + 1;
+  if (g_count >= 3 && g_outputs_complete) _exit(128 + g_signal);
 }
 
 }  // namespace
@@ -25,6 +32,13 @@ void install_stop_signals() {
 }
 
 int stop_signal() { return g_signal; }
-void clear_stop_signal() { g_signal = 0; }
+int stop_signal_count() { return g_count; }
+void set_outputs_complete(bool complete) { g_outputs_complete = complete ? 1 : 0; }
+bool exit_forced() { return g_outputs_complete && g_count >= 3; }
+void clear_stop_signal() {
+  g_signal = 0;
+  g_count = 0;
+  g_outputs_complete = 0;
+}
 
 }  // namespace host

@@ -2,14 +2,23 @@
 
 namespace host {
 
-// Ctrl-C (SIGINT), SIGTERM and SIGHUP (a closed terminal) end a run cleanly: the handler only notes the
-// signal, and the run stops at the next displayed frame with every output
-// file completed. A second signal of the same kind ends the process at once.
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP (a closed terminal) end a run cleanly:
+// the handler only notes the signal, and the run stops at the next displayed
+// frame with every output file completed. Signals that follow while the run
+// completes its files are noted too and end nothing early; from the third
+// on, once the files are complete, the process ends at once.
 // SIGPIPE is ignored: a write into a closed pipe fails as any write does.
 void install_stop_signals();
-// The signal that asked the run to stop, or 0.
+// The first signal that asked the run to stop, or 0.
 int stop_signal();
-// Forgets a noted signal (for tests).
+// How many stop signals came (counted up to three).
+int stop_signal_count();
+// Whether the run's output files are complete (false while a run has them
+// open): once they are, a third stop signal ends the process at once.
+void set_outputs_complete(bool complete);
+// True once the output files are complete and a third signal has come.
+bool exit_forced();
+// Forgets the noted signals and the completed outputs (for tests).
 void clear_stop_signal();
 
 }  // namespace host

@@ -383,6 +383,68 @@ TEST(HostRun, CtrlCSigtermOrSighupStopsAtTheNextFrameWithCompleteFiles) {
   }
 }
 
+// Signals that follow the first while the run completes its files: the
+// process stays until the WAV header is right and the video holds whole
+// frames, however many come in a row. Run in a child process, since a
+// signal left at its default would kill the test itself.
+std::vector<int> g_signals;
+void signalled_program(pc::Pc& pc) {
+  host_test::set_bios_mode(pc, 0x13);
+  host_test::wait_frames(pc, 5);
+  for (int signo : g_signals) std::raise(signo);  // Ctrl-C pressed again and again, or kill after kill
+  host_test::wait_frames(pc, 1000);
+  host_test::dos_exit(pc, 0);
+}
+
+TEST(HostRun, SignalsInARowStillLeaveCompleteFiles) {
+  const std::vector<std::vector<int>> cases = {
+      {SIGINT, SIGINT}, {SIGTERM, SIGHUP}, {SIGINT, SIGINT, SIGINT}, {SIGHUP, SIGTERM, SIGINT, SIGTERM, SIGINT}};
+  for (const std::vector<int>& signals : cases) {
+    SCOPED_TRACE(testing::Message() << signals.size() << " signals, the first " << strsignal(signals[0]));
+    TempDir dir("signals");
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      install_stop_signals();
+      g_signals = signals;
+      _exit(run_program("host_test", signalled_program,
+                        {"--headless", "--data", dir.path().string(), "--video", (dir / "v.y4m").string(),
+                         "--audio", (dir / "a.wav").string(), "--trace", (dir / "t").string()}));
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signals[0]);
+    host_test::expect_complete_outputs_of_a_stopped_run(dir.path());
+  }
+}
+
+TEST(StopSignals, AThirdSignalForcesTheExitOnlyOnceTheFilesAreComplete) {
+  install_stop_signals();
+  clear_stop_signal();
+  set_outputs_complete(false);
+  for (int i = 0; i < 3; ++i) std::raise(SIGTERM);
+  EXPECT_EQ(stop_signal(), SIGTERM);
+  EXPECT_EQ(stop_signal_count(), 3);
+  EXPECT_FALSE(exit_forced());  // still here: the files are not complete
+  set_outputs_complete(true);
+  EXPECT_TRUE(exit_forced());
+  clear_stop_signal();
+  EXPECT_FALSE(exit_forced());
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGHUP, SIG_DFL);
+}
+
 // A pipe whose reading end a thread drains into `bytes` until the writers
 // are gone; `path` names the writing end as a file the host can open.
 class DrainedPipe {
