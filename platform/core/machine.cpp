@@ -142,13 +142,27 @@ void Machine::write32_through(std::uint32_t a, std::uint32_t v) {
 void Machine::fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o, std::uint32_t v,
                                     std::uint32_t count) {
   std::uint8_t* const planes = s.planes;
+  // Four plane offsets hold 16 bytes of the planes; a run that does not wrap
+  // at 64 KB is one stretch of them.
+  const bool no_wrap = (o & 0xFFFF) + 4 * count <= 0x10000;
+  std::uint8_t* const first = planes + (o & 0xFFFF) * 4;
   if (s.layout == VideoStoreShortcut::Layout::chain4 && s.map_mask == 0x0F && (o & 3) == 0) {
-    for (std::uint32_t i = 0; i < count; ++i) std::memcpy(planes + ((o + 4 * i) & 0xFFFF) * 4, &v, 4);
+    // An aligned doubleword is one plane offset, byte b in plane b.
+    if (no_wrap) {
+      for (std::uint32_t i = 0; i < count; ++i) std::memcpy(first + 16 * i, &v, 4);
+    } else {
+      for (std::uint32_t i = 0; i < count; ++i) std::memcpy(planes + ((o + 4 * i) & 0xFFFF) * 4, &v, 4);
+    }
   } else if (s.layout == VideoStoreShortcut::Layout::planar && s.plane_bytes == 0xFFFFFFFFu) {
+    // Byte b of the doubleword fills all four planes at the b-th of its offsets.
     std::uint32_t spread[4];
     for (std::uint32_t b = 0; b < 4; ++b) spread[b] = ((v >> (8 * b)) & 0xFF) * 0x01010101u;
-    for (std::uint32_t i = 0; i < count; ++i)
-      for (std::uint32_t b = 0; b < 4; ++b) std::memcpy(planes + ((o + 4 * i + b) & 0xFFFF) * 4, &spread[b], 4);
+    if (no_wrap) {
+      for (std::uint32_t i = 0; i < count; ++i) std::memcpy(first + 16 * i, spread, 16);
+    } else {
+      for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t b = 0; b < 4; ++b) std::memcpy(planes + ((o + 4 * i + b) & 0xFFFF) * 4, &spread[b], 4);
+    }
   } else {
     for (std::uint32_t i = 0; i < count; ++i) Memory::put_word_through_shortcut(s, o + 4 * i, v);
   }
@@ -165,15 +179,13 @@ void Machine::fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std:
       std::uint64_t n = count;
       n = std::min<std::uint64_t>(n, (0xFFFFu - off) / 4 + 1);        // before the offset wraps
       n = std::min<std::uint64_t>(n, (Memory::kVideoEnd - a) / 4);    // inside the window
-      if (next_event_ > now_) n = std::min<std::uint64_t>(n, (next_event_ - now_ + kVideoMemoryCost - 1) / kVideoMemoryCost);
-      else n = std::min<std::uint64_t>(n, 1);
+      n = next_event_ > now_ ? stores_before(now_, next_event_, n) : std::min<std::uint64_t>(n, 1);
       // As far as the shortcut covers the run and its horizon is not reached,
       // the stores go straight into the planes.
       const VideoStoreShortcut s = memory_.video_shortcut();  // a copy, which the planes' bytes cannot overlap
       const std::uint32_t o = a - s.first;
       if (o < s.size && now_ < s.horizon) {
-        std::uint64_t k = std::min<std::uint64_t>(n, (s.size - o) / 4);
-        k = std::min<std::uint64_t>(k, (s.horizon - now_ + kVideoMemoryCost - 1) / kVideoMemoryCost);
+        const std::uint64_t k = stores_before(now_, s.horizon, std::min<std::uint64_t>(n, (s.size - o) / 4));
         if (k > 0) {
           fill_through_shortcut(s, o, v, static_cast<std::uint32_t>(k));
           ++*s.generation;

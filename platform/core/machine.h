@@ -170,6 +170,13 @@ class Machine {
   void write8_through(std::uint32_t a, std::uint8_t v);
   void write32_through(std::uint32_t a, std::uint32_t v);
   static void fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o, std::uint32_t v, std::uint32_t count);
+  // How many of `at_most` video stores from `now` on (store k at now + k *
+  // kVideoMemoryCost) begin before `limit`.
+  static constexpr std::uint64_t stores_before(Picos now, Picos limit, std::uint64_t at_most) {
+    if (limit <= now || at_most == 0) return 0;
+    if (limit - now > (at_most - 1) * kVideoMemoryCost) return at_most;  // no division in the common case
+    return (limit - now + kVideoMemoryCost - 1) / kVideoMemoryCost;
+  }
   // The batches' one loop: store_at(i) gives the i-th ByteStore.
   template <class StoreAt>
   void store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_at);

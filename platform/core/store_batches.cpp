@@ -71,8 +71,7 @@ void Machine::store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_
     if (s.size > 0 && window < s.size && window + 0xFFFF < s.size && base + 0xFFFF < Memory::kSize) {
       // The whole segment is in the window: the limit alone ends the stretch.
       // Store k of it happens at now + k * cost, which must be before the limit.
-      const Picos room = limit > now_ ? (limit - now_ + kVideoMemoryCost - 1) / kVideoMemoryCost : 0;
-      const auto n = static_cast<std::uint32_t>(std::min<Picos>(count - i, room));
+      const auto n = static_cast<std::uint32_t>(stores_before(now_, limit, count - i));
       if (n > 0) {
         put_covered(s, i, n, window, store_at);
         ++*s.generation;

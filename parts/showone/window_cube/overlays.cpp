@@ -31,11 +31,7 @@ void lines(pc::Machine& m, std::uint16_t page, const ColumnWindows& w, int shift
 void draw_window_line(pc::Machine& m, std::uint16_t page, int x, std::uint8_t colour) {
   if (x < 1 || x > 255) return;
   map_mask(m, static_cast<std::uint8_t>(1u << (x & 3)));
-  auto offset = static_cast<std::uint16_t>(page + (x >> 2));
-  for (int row = 0; row < kLineRows; ++row) {
-    m.write8(port::kVideoSegment, offset, colour);
-    offset = static_cast<std::uint16_t>(offset + 64);
-  }
+  m.fill8(port::kVideoSegment, static_cast<std::uint16_t>(page + (x >> 2)), colour, kLineRows, 64);
 }
 
 void draw_window_lines(pc::Machine& m, std::uint16_t page, const ColumnWindows& w) { lines(m, page, w, 0, false); }
