@@ -26,8 +26,11 @@ namespace {
 // a time limit, a signal, a failed output or the front end's own request.
 class Session : public pc::FrameSink, public pc::AudioSink {
  public:
-  Session(pc::Pc& pc, Recorder& recorder, FrontEnd& front, std::optional<pc::Picos> limit)
-      : pc_(pc), recorder_(recorder), front_(front), limit_(limit), resampler_(AudioRecorder::kRate) {}
+  Session(pc::Pc& pc, Recorder& recorder, FrontEnd& front, std::optional<pc::Picos> limit, bool pixels)
+      : pc_(pc), recorder_(recorder), front_(front), limit_(limit), pixels_(pixels),
+        resampler_(AudioRecorder::kRate) {}
+
+  bool wants_pixels() const override { return pixels_; }
 
   void on_frame(const pc::FrameImage& frame) override {
     if (limit_ && frame.display_time >= *limit_) {
@@ -65,6 +68,7 @@ class Session : public pc::FrameSink, public pc::AudioSink {
   Recorder& recorder_;
   FrontEnd& front_;
   std::optional<pc::Picos> limit_;
+  bool pixels_;  // a window, the trace's checksums, the video or stills look at the frames
   Resampler resampler_;
   std::vector<std::int16_t> resampled_;
   std::uint64_t frames_ = 0;
@@ -148,6 +152,8 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
       recorder->set_window_canvas(false);
     }
   }
+  const bool pixels = front != nullptr || !options.trace.empty() || !options.video.empty() || !options.png_dir.empty() ||
+                      !options.canvas_dir.empty();
   if (!front) {
     front = std::make_unique<HeadlessFrontEnd>(options.seconds);
     if (options.video.empty() && options.audio.empty() && options.png_dir.empty() && options.canvas_dir.empty() &&
@@ -165,7 +171,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   int exit_code = 0;
   auto pc = std::make_unique<pc::Pc>(options.data_dir);
   pc->dos.set_diagnostics(diagnostics.stream());
-  Session session(*pc, *recorder, *front, options.seconds);
+  Session session(*pc, *recorder, *front, options.seconds, pixels);
   pc->vga.set_frame_sink(&session);
   pc->gf1.set_audio_sink(&session);
   pc->machine.set_trace_sink([&session](const std::string& line) { session.on_trace(line); });

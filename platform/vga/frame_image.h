@@ -33,6 +33,9 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void on_frame(const FrameImage& frame) = 0;
+  // Asked as each frame begins: false when nothing will look at its pixels
+  // (its number, times and size still come), so the card need not draw them.
+  virtual bool wants_pixels() const { return true; }
 };
 
 }  // namespace pc

@@ -51,6 +51,7 @@ void Vga::begin_frame(Picos at) {
   last_line_.valid = false;
 
   drawing_ = sink_ != nullptr;
+  pixels_ = drawing_ && sink_->wants_pixels();
   frame_done_ = false;
   frame_lines_ = vt.visible_lines();
   if (!drawing_) return;

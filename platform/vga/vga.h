@@ -232,7 +232,8 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
 
   // The frame being drawn.
   FrameImage frame_;
-  bool drawing_ = false;
+  bool drawing_ = false;  // the frame goes to a sink
+  bool pixels_ = false;   // ... which takes its pixels: its lines are drawn
   int frame_lines_ = 0;
   bool frame_done_ = true;
   std::uint64_t frames_emitted_ = 0;

@@ -37,18 +37,21 @@ void Vga::run_event(Picos now) {
 
 void Vga::run_beam_to(Picos t) {
   while (line_end_ <= t) {
-    if (!drawing_lines()) skip_quiet_lines(t);
+    if (!drawing_lines() || !pixels_) skip_quiet_lines(t);
     start_line(line_end_);
   }
   plan_ahead();
 }
 
 // With no line to draw, the lines up to the next one on which something may
-// happen (a change of the vertical state, the retrace start, a new frame) only
-// pass: the beam moves over as many of them as lie before t at once.
+// happen (a change of the vertical state, the retrace start, a new frame, the
+// end of a frame that goes to the sink without its pixels) only pass: the
+// beam moves over as many of them as lie before t at once.
 void Vga::skip_quiet_lines(Picos t) {
   vga::VerticalTiming vt = vertical_timing();
   int quiet = vga::lines_to_next_change(vt, beam_) - 1;  // lines that look like the current one
+  // The frame goes out as its last visible line ends: that line is stepped onto.
+  if (drawing_lines()) quiet = std::min(quiet, frame_lines_ - beam_.line - 1);
   if (quiet <= 0) return;
   vga::HorizontalTiming ht = horizontal_timing();
   // The last of them that starts at or before t: line k ahead starts at
@@ -82,7 +85,7 @@ void Vga::plan_ahead() {
       event = to_done < to_wrap
                   ? line_end_ + line_clock_.peek_duration(ht, static_cast<std::uint64_t>(to_done - 1))
                   : wrap;
-      horizon = line_end_;
+      horizon = pixels_ ? line_end_ : event;  // without pixels, stores wait for nothing
     } else {
       event = wrap;  // the next frame begins, to be drawn for the sink
       horizon = wrap;
@@ -128,7 +131,7 @@ void Vga::start_line(Picos at) {
   display_end_time_ = at + display_end_cache_.offset;
 
   if (new_frame) begin_frame(at);
-  if (drawing_ && !frame_done_ && beam_.line < frame_lines_) draw_line(beam_.line);
+  if (pixels_ && !frame_done_ && beam_.line < frame_lines_) draw_line(beam_.line);
 }
 
 std::uint8_t Vga::status_bits(const vga::VerticalState& s, const vga::VerticalTiming& vt, bool past_display) const {

@@ -263,6 +263,75 @@ TEST(Beam, WaitsAndStatusReadsAreTheSameWithAndWithoutASink) {
   }
 }
 
+// A sink that does not look at the pixels gets the same frames at the same
+// moments (numbers, times, sizes, start addresses) while the card draws
+// nothing, and waits and status reads land where they do with pixels; once
+// it wants them again, the frames are what a sink that always had them saw.
+TEST(Beam, FramesWithoutPixelsComeAtTheSameMomentsAndThePixelsComeBack) {
+  struct Recorder : pc::FrameSink {
+    explicit Recorder(pc::Machine& m) : m(m) {}
+    void on_frame(const pc::FrameImage& f) override {
+      seen.push_back({f.number, f.display_time, m.now(), f.width, f.height, f.start_address});
+      last = f;
+    }
+    bool wants_pixels() const override { return pixels; }
+    struct Seen {
+      std::uint64_t number;
+      pc::Picos shown, at;
+      int width, height;
+      std::uint32_t start;
+      bool operator==(const Seen&) const = default;
+    };
+    pc::Machine& m;
+    bool pixels = true;
+    std::vector<Seen> seen;
+    pc::FrameImage last;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(VgaMachine&)> set;
+    bool move_display_end = false;  // in the middle of every frame, the display end 48 lines down and back
+  };
+  const Case cases[] = {{"mode_13h", [](VgaMachine& pc) { pc.set_mode(0x13); }},
+                        {"mode_03h", [](VgaMachine& pc) { pc.set_mode(0x03); }},
+                        {"mode_320x162", set_mode_320x162},
+                        {"mode_256x240", set_mode_256x240},
+                        {"mode_13h, display end moved mid-frame", [](VgaMachine& pc) { pc.set_mode(0x13); }, true}};
+  for (const Case& c : cases) {
+    VgaMachine with, without;
+    Recorder with_pixels(with.m), no_pixels(without.m);
+    with.vga.set_frame_sink(&with_pixels);
+    without.vga.set_frame_sink(&no_pixels);
+    no_pixels.pixels = false;
+    std::vector<std::pair<pc::Picos, int>> polls[2];
+    int side = 0;
+    for (VgaMachine* pc : {&with, &without}) {
+      c.set(*pc);
+      for (int frame = 0; frame < 4; ++frame) {
+        pc->wait_retrace_start();
+        polls[side].push_back({pc->m.now(), pc->vga.current_line()});
+        pc->m.write8(0xA000, static_cast<std::uint16_t>(frame * 331), static_cast<std::uint8_t>(frame + 1));
+        pc->write_indexed(0x3D4, {{0x0D, static_cast<std::uint8_t>(frame)}});
+        pc->m.wait_port(0x3DA, 0x01, 0x00);
+        pc->m.run_until(pc->m.now() + 7'000'000'000);
+        polls[side].push_back({pc->m.now(), pc->m.in8(0x3DA)});
+        if (c.move_display_end) pc->write_indexed(0x3D4, {{0x12, static_cast<std::uint8_t>(frame % 2 ? 0x8F : 0xBF)}});
+        pc->m.wait_port(0x3DA, 0x01, 0x01);
+        polls[side].push_back({pc->m.now(), pc->vga.current_line()});
+      }
+      pc->m.run_until(pc->m.now() + 40'000'000'000);
+      ++side;
+    }
+    EXPECT_EQ(polls[0], polls[1]) << c.name;
+    EXPECT_EQ(with_pixels.seen, no_pixels.seen) << c.name;
+    EXPECT_GE(no_pixels.seen.size(), 5u) << c.name;
+    no_pixels.pixels = true;
+    for (VgaMachine* pc : {&with, &without}) pc->m.run_until(pc->m.now() + 40'000'000'000);
+    EXPECT_EQ(with_pixels.seen, no_pixels.seen) << c.name;
+    EXPECT_TRUE(with_pixels.last.rgb == no_pixels.last.rgb) << c.name;
+  }
+}
+
 // A frame reaches the sink at the first moment the clock passes the start of
 // the line after its last visible one, however the time passes meanwhile.
 TEST(Beam, AFrameIsDeliveredAsTheLineAfterItsLastVisibleOneBegins) {
