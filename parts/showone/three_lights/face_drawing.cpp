@@ -138,11 +138,11 @@ void fill_row_span(pc::Machine& m, const DrawTarget& target, std::int16_t row, s
     ++byte;
   }
   set_map_mask(m, 0x0F);
-  // Doublewords as far as they fit before the last byte, then single bytes.
+  // Doublewords as far as they fit before the last byte (one rep stosd), then at most three single bytes.
   const int dwords = (last - byte) / 4;
   if (dwords > 0) m.fill32(target.segment, at(byte), fill, static_cast<std::uint32_t>(dwords));
   byte += 4 * dwords;
-  if (byte < last) m.fill8(target.segment, at(byte), colour, static_cast<std::uint32_t>(last - byte));
+  for (; byte < last; ++byte) m.write8(target.segment, at(byte), colour);
   set_map_mask(m, kRightEndMasks[right % 4]);
   m.write8(target.segment, at(last), colour);
 }
