@@ -16,6 +16,7 @@
 #include "host/pacing.h"
 #include "host/png_writer.h"
 #include "host/recorder.h"
+#include "host/rgba_pixels.h"
 #include "host/video_recorder.h"
 #include "host/window_front_end.h"
 #include "platform/core/errors.h"
@@ -66,7 +67,8 @@ class SdlFrontEnd : public FrontEnd {
   int texture_width_ = 0, texture_height_ = 0;
   pc::FrameImage on_screen_;  // the picture the window shows
   bool redraw_ = true;        // the window must be drawn again (new, exposed, resized)
-  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> pixels_;           // the texture's pixels
+  std::vector<std::uint64_t> texture_lines_;    // the names of the lines the texture holds (0: unknown)
   bool sdl_started_ = false;
   bool audio_started_ = false;
   std::unique_ptr<DisplayLossWatch> display_watch_;
@@ -193,12 +195,17 @@ void SdlFrontEnd::poll_events() {
   // A display that went away or a window destroyed from outside ends the
   // run as closing the window does.
   if (display_watch_ && display_watch_->lost()) throw pc::RunStopped("display lost");
+  // One look at the display's connection, then every event it gave.
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
       throw pc::RunStopped("window closed");
     if (e.type == SDL_WINDOWEVENT) redraw_ = true;  // exposed, resized, shown, ...
-    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) redraw_ = true;
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+      redraw_ = true;
+      texture_lines_.clear();  // the texture's pixels may be gone: all sent again
+    }
     if (e.type != SDL_KEYDOWN) continue;
     const SDL_Keycode key = e.key.keysym.sym;
     if (key == SDLK_ESCAPE) throw pc::RunStopped("escape");
@@ -214,14 +221,23 @@ void SdlFrontEnd::toggle_full_screen() {
   redraw_ = true;
 }
 
-// Sleeps, looking at the window's events every few milliseconds.
+// Sleeps until then, looking at the window's events when they come (SDL
+// waits on the display's connection) and at least every 50 ms; the last
+// millisecond or two, finer than SDL's wait can measure, is slept.
 void SdlFrontEnd::wait(std::chrono::nanoseconds how_long) {
   auto until = wall_now() + how_long;
+  poll_events();
   for (;;) {
-    poll_events();
     auto left = until - wall_now();
     if (left <= std::chrono::nanoseconds{0}) return;
-    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(left, std::chrono::milliseconds(5)));
+    const auto whole_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    if (whole_ms >= 2) {
+      if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(whole_ms - 1, 50)))) poll_events();
+    } else {
+      std::this_thread::sleep_for(left);
+    }
+    // A display lost while SDL waited on it: nothing more is drawn.
+    if (display_watch_ && display_watch_->lost()) throw pc::RunStopped("display lost");
   }
 }
 
@@ -232,40 +248,78 @@ void SdlFrontEnd::show(const pc::FrameImage& frame) {
   const bool still = !options_.canvas_dir.empty() && frame.number % options_.every == 0;
   // A picture the window shows already is not drawn again: the window keeps
   // it, unless it was exposed or resized since.
-  if (!redraw_ && !still && same_picture(frame, on_screen_)) return;
-  redraw_ = false;
-  on_screen_.width = frame.width;
-  on_screen_.height = frame.height;
-  on_screen_.rgb = frame.rgb;
-  std::copy(frame.border, frame.border + 3, on_screen_.border);
-
   const bool has_picture =
       frame.width > 0 && frame.height > 0 && frame.rgb.size() >= static_cast<std::size_t>(frame.width) * frame.height * 3;
+  // A frame that names its lines is the picture shown when the texture holds
+  // lines of those names; any other is compared by its bytes.
+  const bool named = has_picture && frame.line_ids.size() == static_cast<std::size_t>(frame.height);
+  if (!redraw_ && !still) {
+    bool same = false;
+    if (named) {
+      same = texture_ && frame.width == on_screen_.width && frame.height == on_screen_.height &&
+             std::equal(frame.border, frame.border + 3, on_screen_.border) &&
+             texture_lines_.size() == frame.line_ids.size();
+      for (std::size_t y = 0; same && y < frame.line_ids.size(); ++y)
+        same = frame.line_ids[y] != 0 && frame.line_ids[y] == texture_lines_[y];
+    } else {
+      same = same_picture(frame, on_screen_);
+    }
+    if (same) return;
+  }
+  redraw_ = false;
   if (has_picture && (frame.width != texture_width_ || frame.height != texture_height_ || !texture_)) {
     if (texture_) SDL_DestroyTexture(texture_);
-    // The renderers' own format: SDL uploads it without converting.
+    // Bytes R, G, B, A in memory: the order software GL (Mesa) keeps its
+    // textures in, so it takes them without reordering each pixel.
     texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
     if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     texture_width_ = frame.width;
     texture_height_ = frame.height;
+    texture_lines_.clear();  // holds nothing yet
   }
   if (has_picture && texture_) {
-    const std::size_t count = static_cast<std::size_t>(frame.width) * frame.height;
-    pixels_.resize(count);
-    const std::uint8_t* rgb = frame.rgb.data();
-    for (std::size_t i = 0; i < count; ++i)
-      pixels_[i] = 0xFF000000u | static_cast<std::uint32_t>(rgb[3 * i]) << 16 |
-                   static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), frame.width * 4);
+    // Only the lines not named as the texture's lines are converted and
+    // sent, as one band from the first to the last of them.
+    const int w = frame.width, h = frame.height;
+    if (texture_lines_.size() != static_cast<std::size_t>(h)) texture_lines_.assign(static_cast<std::size_t>(h), 0);
+    pixels_.resize(static_cast<std::size_t>(w) * h);
+    int first = h, last = -1;
+    for (int y = 0; y < h; ++y) {
+      const std::uint64_t id = named ? frame.line_ids[static_cast<std::size_t>(y)] : 0;
+      std::uint64_t& held = texture_lines_[static_cast<std::size_t>(y)];
+      if (id != 0 && id == held) continue;
+      held = id;
+      const std::uint8_t* rgb = frame.rgb.data() + static_cast<std::size_t>(y) * w * 3;
+      rgb_to_rgba(rgb, static_cast<std::size_t>(w), pixels_.data() + static_cast<std::size_t>(y) * w);
+      first = std::min(first, y);
+      last = y;
+    }
+    if (last >= first) {
+      const SDL_Rect band{0, first, w, last - first + 1};
+      SDL_UpdateTexture(texture_, &band, pixels_.data() + static_cast<std::size_t>(first) * w, w * 4);
+    }
+  }
+  if (named) {
+    // The texture's line names stand for the bytes.
+    on_screen_.rgb.clear();
+    on_screen_.line_ids.clear();
+    on_screen_.picture_id = 0;
+    on_screen_.width = frame.width;
+    on_screen_.height = frame.height;
+    std::copy(frame.border, frame.border + 3, on_screen_.border);
+  } else {
+    copy_picture(frame, on_screen_);
   }
 
   int w = kCanvasWidth, h = kCanvasHeight;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const WindowLayout layout = window_layout(w, h);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const SDL_Rect canvas{layout.canvas.x, layout.canvas.y, layout.canvas.w, layout.canvas.h};
+  if (canvas.x > 0 || canvas.y > 0 || canvas.w < w || canvas.h < h) {  // black around the canvas
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_SetRenderDrawColor(renderer_, frame.border[0], frame.border[1], frame.border[2], 255);
   SDL_RenderFillRect(renderer_, &canvas);
   if (has_picture && texture_) {
@@ -296,7 +350,6 @@ void SdlFrontEnd::on_frame(const pc::FrameImage& frame) {
   wait(pacer_.wait_before(frame.display_time, wall_now()));
   show(frame);
   feed_audio();
-  poll_events();
 }
 
 void SdlFrontEnd::feed_audio() {

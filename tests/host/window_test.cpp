@@ -105,6 +105,76 @@ TEST_F(WindowTest, ScreenshotsOfTheWindowMatchTheHeadlessCanvas) {
   }
 }
 
+// Mode 13h in three colours: a picture, then a band of rows changed (the
+// window sends only what changed), then the same picture once more. Each is
+// screenshot after it has been shown for a few frames.
+std::vector<std::vector<std::uint8_t>> g_band_shots;
+std::vector<std::vector<std::uint8_t>> g_band_wanted;
+
+// The canvas of that picture with the band in colour `band_colour` (0: the
+// pattern of the rest).
+host::Canvas band_canvas(int band_colour) {
+  pc::FrameImage f;
+  f.width = 320;
+  f.height = 400;
+  f.rgb.resize(320 * 400 * 3);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const int row = y / 2;  // double scan
+      const bool band = row >= 90 && row < 110 && band_colour != 0;
+      const int colour = band ? band_colour : ((x / 8 + row / 8) % 2 ? 1 : 2);
+      std::uint8_t* p = &f.rgb[static_cast<std::size_t>(y * 320 + x) * 3];
+      p[0] = colour == 1 || colour == 3 ? 255 : 0;
+      p[1] = colour == 2 || colour == 3 ? 255 : 0;
+      p[2] = colour == 3 ? 255 : 0;
+    }
+  host::Canvas canvas;
+  host::render_canvas(f, canvas);
+  return canvas;
+}
+
+void program_with_a_changing_band(pc::Pc& pc) {
+  host_test::set_bios_mode(pc, 0x13);
+  host_test::set_dac(pc, 0, 0, 0, 0);
+  host_test::set_dac(pc, 1, 63, 0, 0);
+  host_test::set_dac(pc, 2, 0, 63, 0);
+  host_test::set_dac(pc, 3, 63, 63, 63);
+  auto draw_band = [&](int colour) {
+    for (int row = 90; row < 110; ++row)
+      for (int x = 0; x < 320; ++x)
+        pc.machine.write8(0xA000, static_cast<std::uint16_t>(320 * row + x),
+                          static_cast<std::uint8_t>(colour ? colour : ((x / 8 + row / 8) % 2 ? 1 : 2)));
+  };
+  for (int row = 0; row < 200; ++row)
+    for (int x = 0; x < 320; ++x)
+      pc.machine.write8(0xA000, static_cast<std::uint16_t>(320 * row + x),
+                        static_cast<std::uint8_t>((x / 8 + row / 8) % 2 ? 1 : 2));
+  const int bands[] = {0, 3, 0};
+  for (std::size_t shot = 0; shot < std::size(bands); ++shot) {
+    draw_band(bands[shot]);
+    host_test::wait_frames(pc, 3);
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      g_band_shots[shot] = host_test::grab_screen_middle(kCanvasWidth, kCanvasHeight);
+      if (g_band_shots[shot] == g_band_wanted[shot]) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  host_test::dos_exit(pc, 0);
+}
+
+TEST_F(WindowTest, ARowsBandChangedAndChangedBackShowsAsTheCanvasDoes) {
+  host_test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  g_band_wanted = {band_canvas(0).rgb, band_canvas(3).rgb, band_canvas(0).rgb};
+  g_band_shots.assign(3, {});
+  TempDir dir("window_band");
+  RunOutcome window = host_test::run_host(program_with_a_changing_band, {"--data", dir.path().string()});
+  ASSERT_EQ(window.exit_code, 0) << window.errors;
+  for (std::size_t shot = 0; shot < 3; ++shot) {
+    SCOPED_TRACE("screenshot " + std::to_string(shot));
+    EXPECT_EQ(host_test::compare_images(g_band_shots[shot], g_band_wanted[shot], kCanvasWidth), "");
+  }
+}
+
 // Mode 13h; after five frames the user acts on the window, then the program
 // would go on for a long while.
 SDL_Event g_user_event;
