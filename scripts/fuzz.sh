@@ -15,5 +15,6 @@ corpus=build-fuzz/tests/player/fuzz/corpus
 # Inputs may grow to the largest seed at once (the programs' modules are
 # hundreds of kilobytes), not step by step from a few bytes.
 largest=$(wc -c "$corpus"/* | sort -n | tail -2 | head -1 | awk '{print $1}')
-build-fuzz/bin/player_fuzz -max_total_time="$seconds" -max_len="$largest" -len_control=0 -timeout=10 \
+# One worker: no other process adds to the corpus, so it is never read again.
+build-fuzz/bin/player_fuzz -max_total_time="$seconds" -max_len="$largest" -len_control=0 -timeout=10 -reload=0 \
   -dict=tests/player/fuzz/s3m.dict -artifact_prefix=build-fuzz/ "$corpus"

@@ -6,7 +6,9 @@
 
 namespace pc {
 
-Machine::Machine() : pit_(*this) {
+Machine::Machine() : Machine(std::vector<std::uint8_t>{}) {}
+
+Machine::Machine(std::vector<std::uint8_t>&& recycled_ram) : memory_(std::move(recycled_ram)), pit_(*this) {
   pic_.install(bus_);
   pit_.install(bus_);
   add_scheduled(&pit_);

@@ -36,6 +36,8 @@ using InterruptHandler = std::function<void(Regs&)>;
 class Machine {
  public:
   Machine();
+  // A new machine in the RAM storage an old one gave up (memory().release_ram()).
+  explicit Machine(std::vector<std::uint8_t>&& recycled_ram);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/core/time.h"
@@ -46,6 +47,12 @@ class Memory {
   static constexpr std::uint32_t kVideoEnd = 0xC0000;
 
   Memory() : ram_(kSize, 0) {}
+  // As new (all zero), in the storage another memory gave up with
+  // release_ram(): a machine built once per input (a fuzz target) does not
+  // map a fresh megabyte each time.
+  explicit Memory(std::vector<std::uint8_t>&& recycled) : ram_(std::move(recycled)) { ram_.assign(kSize, 0); }
+  // Gives the RAM's storage up for a later Memory; this one holds no RAM after.
+  std::vector<std::uint8_t> release_ram() { return std::move(ram_); }
 
   static constexpr bool is_video(std::uint32_t a) { return a >= kVideoFirst && a < kVideoEnd; }
   void map_video(MemoryDevice* device) { video_ = device; }

@@ -35,9 +35,11 @@ void FakeDos::dispatch(pc::Regs& r) {
         if (!c) break;
         name += c;
       }
-      auto it = files_.find(name);
-      if (it == files_.end()) return fail(2);
-      open_[next_handle_] = Open{&it->second, 0};
+      const std::vector<std::uint8_t>* bytes = nullptr;
+      if (auto view = views_.find(name); view != views_.end()) bytes = view->second;
+      if (auto file = files_.find(name); file != files_.end()) bytes = &file->second;
+      if (!bytes) return fail(2);
+      open_[next_handle_] = Open{bytes, 0};
       r.set_ax(next_handle_++);
       return;
     }

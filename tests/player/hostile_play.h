@@ -16,7 +16,8 @@ namespace player_test {
 // outside the blocks DOS handed out, a sample-memory write past the card's
 // 1 MB or past the end the loader reports, the file left open, the sample
 // buffer kept, a row reader outside its pattern or the pattern block.
-// The card keeps `dram_writes_outside` and `highest_dram_address`.
+// The card keeps `dram_writes_outside` and `highest_dram_address`. The file
+// is served from `bytes` in place: the rig must not open it after the call.
 template <class Card>
 std::vector<std::string> play_hostile(BasicRig<Card>& rig, const std::vector<std::uint8_t>& bytes, int interrupts) {
   std::vector<std::string> faults;
@@ -25,7 +26,7 @@ std::vector<std::string> play_hostile(BasicRig<Card>& rig, const std::vector<std
     if (s.row_read_offset > s.row_read_end || s.row_read_end > player::layout::kPatternBytes)
       faults.push_back("row reader outside its pattern");
   };
-  rig.load(bytes);
+  rig.load_in_place(bytes);
   rig.player.set_interrupt_observer([&](const player::Player& p, bool) {
     if (faults.size() < 8) check_song(p);
   });

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/machine.h"
@@ -21,7 +22,20 @@ inline constexpr pc::FarPtr kNameAt{0x0000, 0x1000};
 // the fuzz target's lighter one), the fake DOS and a player.
 template <class Card>
 struct BasicRig {
+  BasicRig() = default;
+  // A rig whose machine takes over RAM storage an earlier rig's gave up.
+  explicit BasicRig(std::vector<std::uint8_t>&& recycled_ram) : machine(std::move(recycled_ram)) {}
+
   pc::Machine machine;
+  // When set, takes the machine's RAM storage as the rig goes: after the
+  // parts below (the player puts the vectors back), before the machine.
+  struct RamReturn {
+    pc::Machine& machine;
+    std::vector<std::uint8_t>* to = nullptr;
+    ~RamReturn() {
+      if (to) *to = machine.memory().release_ram();
+    }
+  } ram_return{machine};
   Card card{machine};
   FakeDos dos{machine};
   player::Player player{machine};
@@ -34,11 +48,21 @@ struct BasicRig {
   // player_init(220h) and player_load of `bytes` under the name "song.s3m".
   void load(const std::vector<std::uint8_t>& bytes) {
     dos.add_file("song.s3m", bytes);
+    load_song();
+  }
+  void load(const ModuleSpec& desc) { load(build(desc).bytes); }
+  // As load, the file served from `bytes` in place (not copied): they must
+  // outlive every open and read of the file.
+  void load_in_place(const std::vector<std::uint8_t>& bytes) {
+    dos.add_file_view("song.s3m", bytes);
+    load_song();
+  }
+  // player_init(220h) and player_load of the file "song.s3m".
+  void load_song() {
     put_name("song.s3m");
     player.player_init(0x220);
     player.player_load(kNameAt);
   }
-  void load(const ModuleSpec& desc) { load(build(desc).bytes); }
   void start() { player.player_start(); }
   // Lets `n` timer interrupts happen (the player must own IRQ0).
   void run_interrupts(int n) {

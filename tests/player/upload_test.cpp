@@ -11,6 +11,7 @@
 #include "platform/core/machine.h"
 #include "platform/gf1/gf1.h"
 #include "player/gus_driver.h"
+#include "tests/player/fuzz/sample_memory_watch.h"
 
 namespace player_test {
 namespace {
@@ -170,6 +171,36 @@ TEST(GusUpload, TheCardRefusesRunsItMustSeeWriteByWrite) {
   gus.write8(player::gus_reg::kVoiceControl, 0x03);
   EXPECT_TRUE(card.upload_run(0x220, 0, bytes, 3, 0));
   EXPECT_EQ(card.sample_memory().read(2), 3);
+}
+
+// The fuzz target's card counts a run's addresses as it counts the bytes
+// one by one: past the megabyte, and wrapping at the 24 bits the address
+// registers hold.
+TEST(GusUpload, TheFuzzCardCountsRunsAsItCountsBytes) {
+  struct Case {
+    std::uint32_t address, count;
+    int outside;
+    std::int64_t highest;
+  };
+  for (const Case& c : std::vector<Case>{{0, 100, 0, 99},
+                                         {0xFFFF0, 0x20, 16, 0xFFFFF},
+                                         {0x100000, 10, 10, -1},
+                                         {0xFFFFF0, 0x20, 16, 15},
+                                         {0x1FFFFF0, 0x20, 16, 15},  // bits above 24 are not kept
+                                         {0, 0, 0, -1}}) {
+    SCOPED_TRACE(testing::Message() << "address " << c.address << " count " << c.count);
+    std::vector<std::uint8_t> samples(c.count, 7);
+    pc::Machine by_runs, by_bytes;
+    SampleMemoryWatch run_card(by_runs), byte_card(by_bytes);
+    player::GusDriver(by_runs).upload(c.address, samples.data(), c.count);
+    player::GusDriver byte_driver(by_bytes);
+    for (std::uint32_t i = 0; i < c.count; ++i) byte_driver.upload_byte(c.address + i, 7);
+    EXPECT_EQ(byte_card.dram_writes_outside, c.outside);
+    EXPECT_EQ(byte_card.highest_dram_address, c.highest);
+    EXPECT_EQ(run_card.dram_writes_outside, c.outside);
+    EXPECT_EQ(run_card.highest_dram_address, c.highest);
+    EXPECT_EQ(by_runs.now(), by_bytes.now());
+  }
 }
 
 }  // namespace

@@ -87,5 +87,23 @@ TEST(Clock, PollingWaitJumpsToTheChange) {
   EXPECT_EQ(m.now(), 2'000'000'000 + kPortAccessCost);
 }
 
+// A machine built in the RAM storage an old one gave up starts as any new
+// one: the storage is reused (no fresh megabyte), its contents are not.
+TEST(Memory, AMachineInRecycledRamStartsAsANewOne) {
+  std::vector<std::uint8_t> ram;
+  const std::uint8_t* storage = nullptr;
+  {
+    Machine old;
+    for (std::uint32_t a = 0; a < Memory::kVideoFirst; a += 4099) *old.memory().ram(a) = 0x5A;
+    storage = old.memory().ram(0);
+    ram = old.memory().release_ram();
+  }
+  Machine fresh(std::move(ram));
+  Machine plain;
+  EXPECT_EQ(fresh.memory().ram(0), storage);
+  for (std::uint32_t a = 0; a < Memory::kVideoFirst; ++a)
+    ASSERT_EQ(*fresh.memory().ram(a), *plain.memory().ram(a)) << a;  // zero but for the BIOS vectors
+}
+
 }  // namespace
 }  // namespace pc

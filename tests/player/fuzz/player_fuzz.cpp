@@ -1,29 +1,39 @@
 // libFuzzer target: any byte string as a module file, loaded and played for
-// a bounded stretch (300 timer interrupts) on a bare machine; a broken rule
-// (see hostile_play.h), a sanitizer report or a hang is a finding.
+// a bounded stretch on a bare machine; a broken rule (see hostile_play.h), a
+// sanitizer report or a hang is a finding.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "tests/player/fuzz/sample_memory_watch.h"
 #include "tests/player/hostile_play.h"
 
 namespace {
 
-constexpr int kInterrupts = 300;
+// One second of playing (the timer runs at 100 Hz): 50 ticks at the default
+// tempo, some 8 rows at the default speed; the fuzzer reaches later rows by
+// mutating speed, tempo and jumps. Longer stretches spend their time in the
+// same voice updates.
+constexpr int kInterrupts = 100;
 
 using FuzzRig = player_test::BasicRig<player_test::SampleMemoryWatch>;
 
-// Every input gets a freshly built rig, always in this one place: the
-// machine's port table (half a megabyte) is not mapped anew for each input.
+// Every input gets a freshly built rig, always in this one place, its
+// machine in the RAM storage of the one before: no input maps (and faults
+// in) fresh megabytes, and none sees what another left.
 std::optional<FuzzRig> rig;
+std::vector<std::uint8_t> ram;
+std::vector<std::uint8_t> input;  // the module file, its storage kept from input to input
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  rig.emplace();
-  std::vector<std::string> faults = player_test::play_hostile(*rig, std::vector<std::uint8_t>(data, data + size),
-                                                              kInterrupts);
+  rig.emplace(std::move(ram));
+  rig->ram_return.to = &ram;
+  input.assign(data, data + size);
+  std::vector<std::string> faults = player_test::play_hostile(*rig, input, kInterrupts);
   rig.reset();
   if (!faults.empty()) {
     std::fprintf(stderr, "player fault: %s\n", faults[0].c_str());

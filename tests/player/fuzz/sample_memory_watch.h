@@ -26,10 +26,7 @@ class SampleMemoryWatch : public pc::IoDevice, public pc::gf1::SampleUploadPort 
       data_write(value);
     } else if (port == base_ + 0x107) {
       const std::uint32_t address = (std::uint32_t{dram_high_} << 16) | dram_low_;
-      if (address >= kDramBytes)
-        ++dram_writes_outside;
-      else
-        highest_dram_address = std::max<std::int64_t>(highest_dram_address, address);
+      note_addresses(address, address + 1);
     }
   }
   bool out16(std::uint16_t port, std::uint16_t value) override {
@@ -42,14 +39,12 @@ class SampleMemoryWatch : public pc::IoDevice, public pc::gf1::SampleUploadPort 
                   std::uint8_t) override {
     if (base != base_) return false;
     if (count == 0) return true;
-    // The address registers hold 24 bits: 16 low, 8 high.
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t a = (address + static_cast<std::uint32_t>(i)) & 0xFFFFFF;
-      if (a >= kDramBytes)
-        ++dram_writes_outside;
-      else
-        highest_dram_address = std::max<std::int64_t>(highest_dram_address, a);
-    }
+    // The address registers hold 24 bits (16 low, 8 high): the run covers
+    // [first, first + count) of that space, wrapping at most once.
+    const std::uint64_t first = address & 0xFFFFFF;
+    const std::uint64_t end = first + count;
+    note_addresses(first, std::min<std::uint64_t>(end, 1u << 24));
+    if (end > (1u << 24)) note_addresses(0, end - (1u << 24));
     const std::uint32_t last = address + static_cast<std::uint32_t>(count - 1);
     reg_ = 0x44;
     dram_low_ = static_cast<std::uint16_t>(last);
@@ -62,6 +57,12 @@ class SampleMemoryWatch : public pc::IoDevice, public pc::gf1::SampleUploadPort 
   std::int64_t highest_dram_address = -1;
 
  private:
+  // The writes to addresses [first, end) of the 24-bit space.
+  void note_addresses(std::uint64_t first, std::uint64_t end) {
+    if (end > kDramBytes) dram_writes_outside += static_cast<int>(end - std::max<std::uint64_t>(first, kDramBytes));
+    if (first < kDramBytes)
+      highest_dram_address = std::max<std::int64_t>(highest_dram_address, std::min<std::int64_t>(end, kDramBytes) - 1);
+  }
   void data_write(std::uint16_t value) {
     if (reg_ == 0x43) dram_low_ = value;
     if (reg_ == 0x44) dram_high_ = static_cast<std::uint8_t>(value);
