@@ -122,10 +122,6 @@ class Machine {
   void fill8(std::uint16_t seg, std::uint16_t off, std::uint8_t value, std::uint32_t count, std::uint16_t stride = 1);
   // stores[i].value at stores[i].offset, any offsets in any order.
   void write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count);
-  // values[i] at off + i and then at off + i + second (a doubled pixel: the
-  // byte and the one a row below), 2 * count stores.
-  void write8_doubled(std::uint16_t seg, std::uint16_t off, const std::uint8_t* values, std::uint32_t count,
-                      std::uint16_t second);
   Memory& memory() { return memory_; }
   // Direct pointer into conventional memory (DOS buffers); no cost.
   std::uint8_t* ram(std::uint16_t seg, std::uint16_t off) { return memory_.ram(linear(seg, off)); }

@@ -120,14 +120,6 @@ void Machine::fill8(std::uint16_t seg, std::uint16_t off, std::uint8_t value, st
   store_batch(seg, count, [=](std::uint32_t i) { return ByteStore{static_cast<std::uint16_t>(off + i * stride), value}; });
 }
 
-void Machine::write8_doubled(std::uint16_t seg, std::uint16_t off, const std::uint8_t* values, std::uint32_t count,
-                             std::uint16_t second) {
-  store_batch(seg, 2 * count, [=](std::uint32_t i) {
-    const std::uint32_t k = i >> 1;
-    return ByteStore{static_cast<std::uint16_t>(off + k + ((i & 1) ? second : 0u)), values[k]};
-  });
-}
-
 void Machine::write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count) {
   store_batch(seg, count, [=](std::uint32_t i) { return stores[i]; });
 }

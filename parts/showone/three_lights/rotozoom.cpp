@@ -58,14 +58,17 @@ void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, Ro
   m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
   std::uint16_t row = target.page;
   // Each texel goes to a byte and the byte below it, in that order.
-  std::uint8_t texels[kBlockColumns];
+  pc::ByteStore stores[2 * kBlockColumns];
   for (int r = 0; r < kRowPairs; ++r) {
     std::uint32_t p = static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row;
     for (int c = 0; c < kBlockColumns; ++c) {
       p -= w.step;
-      texels[c] = picture[texel_offset(p)];
+      const std::uint8_t texel = picture[texel_offset(p)];
+      const auto at = static_cast<std::uint16_t>(row + c);
+      stores[2 * c] = {at, texel};
+      stores[2 * c + 1] = {static_cast<std::uint16_t>(at + kRowBytes), texel};
     }
-    m.write8_doubled(target.segment, row, texels, kBlockColumns, kRowBytes);
+    m.write8_list(target.segment, stores, 2 * kBlockColumns);
     next_row_pair(w);
     row = static_cast<std::uint16_t>(row + 2 * kRowBytes);
   }

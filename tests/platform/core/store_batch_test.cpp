@@ -143,8 +143,7 @@ class FakeVideo : public MemoryDevice, public Scheduled {
   std::vector<Picos> irqs_;
 };
 
-// doubled: each value at an offset and one 320 bytes on; dwords: fill32() against write32() one at a time.
-enum class Kind { run, fill, list, doubled, dwords };
+enum class Kind { run, fill, list, dwords };  // dwords: fill32() against write32() one at a time
 
 constexpr std::uint32_t kDword = 0x8C4D2E17;
 
@@ -179,11 +178,6 @@ std::vector<ByteStore> stores_of(const Case& c) {
     const std::uint32_t step = c.kind == Kind::dwords ? 4 : c.stride;
     const auto offset = static_cast<std::uint16_t>(c.kind == Kind::list ? c.offset + ((x >> 8) & 0x3FF)
                                                                          : c.offset + i * step);
-    if (c.kind == Kind::doubled) {
-      out.push_back({static_cast<std::uint16_t>(c.offset + i), value});
-      out.push_back({static_cast<std::uint16_t>(c.offset + i + 320), value});
-      continue;
-    }
     out.push_back({offset, value});
   }
   return out;
@@ -233,10 +227,6 @@ Outcome run_case(const Case& c, Way way) {
     }
   } else if (c.kind == Kind::dwords) {
     m.fill32(c.segment, c.offset, kDword, c.count);
-  } else if (c.kind == Kind::doubled) {
-    std::vector<std::uint8_t> values;
-    for (std::size_t i = 0; i < stores.size(); i += 2) values.push_back(stores[i].value);
-    m.write8_doubled(c.segment, c.offset, values.data(), c.count, 320);
   } else if (c.kind == Kind::list) {
     m.write8_list(c.segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
   } else if (c.kind == Kind::fill) {
@@ -295,10 +285,6 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
        0xFF00, 0, 300},
       {"RAM only, wrapping at 64 KB", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks, false,
        Kind::fill, 0x2000, 0xFFF0, 1, 40},
-      {"doubled pixels across lines and an interrupt", planar, 0xA0000, 0x10000, 0x0F, 7 * kStore, 31 * kStore,
-       {44.5}, Handler::looks, false, Kind::doubled, 0xA000, 0xFF00, 1, 150},
-      {"doubled pixels, the handler changes the map mask", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {21.5},
-       Handler::changes_map_mask, false, Kind::doubled, 0xA000, 0x0100, 1, 40},
       {"doublewords, chain-4", chain4, 0xA0000, 0x10000, 0x0F, 9 * kStore, 23 * kStore, {31.5}, Handler::looks,
        false, Kind::dwords, 0xA000, 0x0100, 4, 100},
       {"doublewords, chain-4 unaligned, two planes", chain4, 0xA0000, 0x10000, 0x06, 9 * kStore, 23 * kStore, {},
