@@ -69,6 +69,7 @@ void Vga::begin_frame(Picos at) {
 // The frame buffer's lines lost their places: each holds something new, drawn from nothing known.
 void Vga::forget_lines() {
   line_inputs_.assign(static_cast<std::size_t>(frame_.height), {});
+  checked_keys_.assign(static_cast<std::size_t>(frame_.height), LineKey{});
   frame_.line_ids.resize(static_cast<std::size_t>(frame_.height));
   for (std::uint64_t& id : frame_.line_ids) id = ++last_content_id_;
   picture_changed_ = true;
@@ -164,9 +165,19 @@ void Vga::draw_line(int y) {
       return;
     }
     last_line_ = key;
+    LineKey& checked = checked_keys_[static_cast<std::size_t>(y)];
+    if (checked.valid && checked.row_address == key.row_address && checked.row_scan == key.row_scan &&
+        checked.vram_generation == key.vram_generation && checked.register_generation == key.register_generation) {
+      // Not a store or a register write since the line's inputs were last
+      // looked at for the same row: they are what they were.
+      line_above_kept_ = true;
+      return;
+    }
+    checked = key;
     if (text) text_inputs(in, width, chars, ht.dots_per_char);
     else graphics_inputs(in, width, chars);
   }
+  if (in[0] == kFill) checked_keys_[static_cast<std::size_t>(y)].valid = false;
   std::vector<std::uint32_t>& kept = line_inputs_[static_cast<std::size_t>(y)];
   bool same = kept == in;
   line_above_kept_ = same;
@@ -186,6 +197,7 @@ void Vga::copy_line_above(int y, std::uint8_t* out) {
   line_above_kept_ = same;
   if (same) return;
   kept.assign(1, kCopyOfAbove);
+  checked_keys_[static_cast<std::size_t>(y)].valid = false;
   picture_changed_ = true;
   frame_.line_ids[static_cast<std::size_t>(y)] = frame_.line_ids[static_cast<std::size_t>(y) - 1];
   std::size_t bytes = static_cast<std::size_t>(frame_.width) * 3;

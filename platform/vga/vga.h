@@ -247,6 +247,8 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   // What each line of the frame buffer was drawn from (see draw_line()): a
   // line whose inputs are those it had in the frame before keeps its pixels.
   std::vector<std::vector<std::uint32_t>> line_inputs_;
+  // For each line, the row and generations its inputs were last built at.
+  std::vector<LineKey> checked_keys_;
   std::vector<std::uint32_t> scratch_inputs_;
   bool line_above_kept_ = false;  // the line above holds what it held in the frame before
   bool picture_changed_ = true;   // a line was drawn since the last frame went out
