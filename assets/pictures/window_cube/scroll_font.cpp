@@ -1,5 +1,6 @@
 #include "assets/pictures/window_cube/scroll_font.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -59,23 +60,48 @@ const std::vector<Glyph>& glyph_strokes() {
 constexpr double kLeft = 3.5, kStepX = 5.5, kTop = 2.2, kStepY = 2.3;
 constexpr double kHalfWidth = 1.55;
 
-double glyph_distance(const Glyph& glyph, double x, double y) {
-  double best = 1e9;
+// A glyph's strokes as segments in glyph pixels; a dot is a segment of no length.
+struct Segment {
+  double ax, ay, bx, by;
+};
+using Outline = std::vector<Segment>;
+
+Outline outline_of(const Glyph& glyph) {
+  Outline segments;
   for (const Stroke& s : glyph) {
     for (std::size_t i = 0; i < s.size(); ++i) {
       const P a = s[i];
       const P b = i + 1 < s.size() ? s[i + 1] : s[i];
       if (i + 1 == s.size() && s.size() > 1) break;
-      const double d = segment_distance(x, y, kLeft + a.x * kStepX, kTop + a.y * kStepY, kLeft + b.x * kStepX,
-                                        kTop + b.y * kStepY);
-      if (d < best) best = d;
+      segments.push_back({kLeft + a.x * kStepX, kTop + a.y * kStepY, kLeft + b.x * kStepX, kTop + b.y * kStepY});
     }
   }
-  return best;
+  return segments;
+}
+
+// The square of segment_distance(): the nearest segment is the one with the
+// smallest square, and the square root of that smallest square is the
+// smallest distance exactly (the rounded root never decreases).
+double squared_segment_distance(double px, double py, const Segment& g) {
+  const double dx = g.bx - g.ax, dy = g.by - g.ay;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((px - g.ax) * dx + (py - g.ay) * dy) / len2 : 0;
+  t = clamp01(t);
+  const double ex = px - (g.ax + t * dx), ey = py - (g.ay + t * dy);
+  return ex * ex + ey * ey;
+}
+
+double glyph_distance(const Outline& outline, double x, double y) {
+  double best = 1e18;
+  for (const Segment& g : outline) {
+    const double d = squared_segment_distance(x, y, g);
+    if (d < best) best = d;
+  }
+  return std::sqrt(best);
 }
 
 // The part of a pixel's 4 x 4 sample points that lie inside the strokes.
-double coverage(const Glyph& glyph, double px, double py) {
+double coverage(const Outline& glyph, double px, double py) {
   int in = 0;
   for (int sy = 0; sy < 4; ++sy)
     for (int sx = 0; sx < 4; ++sx)
@@ -83,7 +109,7 @@ double coverage(const Glyph& glyph, double px, double py) {
   return in / 16.0;
 }
 
-std::uint8_t glyph_pixel(const Glyph& glyph, int x, int y) {
+std::uint8_t glyph_pixel(const Outline& glyph, int x, int y) {
   const double c = coverage(glyph, x, y);
   if (c >= 0.8) {
     // Inside: a bright top edge, a darker lower edge, silver between.
@@ -104,10 +130,12 @@ ScrollFont make_font() {
   ScrollFont f{};
   f.fill(colour::kField);
   const auto& glyphs = glyph_strokes();
-  for (std::size_t g = 0; g < glyphs.size(); ++g)
+  for (std::size_t g = 0; g < glyphs.size(); ++g) {
+    const Outline outline = outline_of(glyphs[g]);
     for (int y = 0; y < kGlyphHeight; ++y)
       for (int x = 0; x < kGlyphWidth; ++x)
-        f[g * kGlyphBytes + static_cast<std::size_t>(y * kGlyphWidth + x)] = glyph_pixel(glyphs[g], x, y);
+        f[g * kGlyphBytes + static_cast<std::size_t>(y * kGlyphWidth + x)] = glyph_pixel(outline, x, y);
+  }
   return f;
 }
 
