@@ -1,5 +1,7 @@
 #include "host/resampler.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -40,6 +42,18 @@ void Resampler::push(const std::int16_t* stereo, std::size_t frames, std::uint32
     i = 1;
   }
   if (i == frames) return;
+  if (in_rate == out_rate_ && position_ == 0) {
+    // Every output falls on an input: the input passes through one sample late.
+    const std::size_t first = out.size();
+    out.resize(first + 2 * (frames - i));
+    std::int16_t* dst = out.data() + first;
+    dst[0] = previous_[0];
+    dst[1] = previous_[1];
+    std::copy(stereo + 2 * i, stereo + 2 * (frames - 1), dst + 2);
+    previous_[0] = stereo[2 * (frames - 1)];
+    previous_[1] = stereo[2 * (frames - 1) + 1];
+    return;
+  }
   // Outputs lie at position_ + k * in_rate, before the last new input's
   // position (frames - i) * out_rate: their number is known up front.
   const std::uint64_t end = static_cast<std::uint64_t>(frames - i) * out_rate_;
