@@ -50,7 +50,24 @@ class Memory {
   // As new (all zero), in the storage another memory gave up with
   // release_ram(): a machine built once per input (a fuzz target) does not
   // map a fresh megabyte each time.
-  explicit Memory(std::vector<std::uint8_t>&& recycled) : ram_(std::move(recycled)) { ram_.assign(kSize, 0); }
+  explicit Memory(std::vector<std::uint8_t>&& recycled) : ram_(std::move(recycled)) {
+    if (ram_.size() != kSize) {
+      ram_.assign(kSize, 0);
+      return;
+    }
+    // Most of a recycled megabyte was never written: reading a page to find
+    // it all zero costs less than writing it again.
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t p = 0; p < kSize; p += kPage) {
+      std::uint64_t any = 0;
+      for (std::size_t i = 0; i < kPage; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, ram_.data() + p + i, 8);
+        any |= w;
+      }
+      if (any) std::memset(ram_.data() + p, 0, kPage);
+    }
+  }
   // Gives the RAM's storage up for a later Memory; this one holds no RAM after.
   std::vector<std::uint8_t> release_ram() { return std::move(ram_); }
 

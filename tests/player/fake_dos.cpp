@@ -35,10 +35,11 @@ void FakeDos::dispatch(pc::Regs& r) {
         if (!c) break;
         name += c;
       }
-      const std::vector<std::uint8_t>* bytes = nullptr;
-      if (auto view = views_.find(name); view != views_.end()) bytes = view->second;
-      if (auto file = files_.find(name); file != files_.end()) bytes = &file->second;
-      if (!bytes) return fail(2);
+      std::span<const std::uint8_t> bytes;
+      bool found = false;
+      if (auto view = views_.find(name); view != views_.end()) bytes = view->second, found = true;
+      if (auto file = files_.find(name); file != files_.end()) bytes = file->second, found = true;
+      if (!found) return fail(2);
       open_[next_handle_] = Open{bytes, 0};
       r.set_ax(next_handle_++);
       return;
@@ -50,7 +51,7 @@ void FakeDos::dispatch(pc::Regs& r) {
       auto it = open_.find(r.bx());
       if (it == open_.end()) return fail(6);
       Open& f = it->second;
-      std::uint32_t size = static_cast<std::uint32_t>(f.bytes->size());
+      std::uint32_t size = static_cast<std::uint32_t>(f.bytes.size());
       std::uint32_t n = f.position >= size ? 0 : std::min<std::uint32_t>(r.cx(), size - f.position);
       if (bytes_left_to_serve >= 0) {
         n = static_cast<std::uint32_t>(std::min<std::int64_t>(n, bytes_left_to_serve));
@@ -63,10 +64,10 @@ void FakeDos::dispatch(pc::Regs& r) {
         violations.push_back(msg);
       }
       if (n > 0 && std::uint32_t{r.dx()} + n <= 0x10000 && to + n <= pc::Memory::kVideoFirst) {
-        std::memcpy(machine_.ram(r.ds, r.dx()), f.bytes->data() + f.position, n);  // plain RAM, no offset wrap
+        std::memcpy(machine_.ram(r.ds, r.dx()), f.bytes.data() + f.position, n);  // plain RAM, no offset wrap
       } else {
         for (std::uint32_t i = 0; i < n; ++i)
-          machine_.write8(r.ds, static_cast<std::uint16_t>(r.dx() + i), (*f.bytes)[f.position + i]);
+          machine_.write8(r.ds, static_cast<std::uint16_t>(r.dx() + i), f.bytes[f.position + i]);
       }
       f.position += n;
       r.set_ax(static_cast<std::uint16_t>(n));

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ class FakeDos {
   void add_file(const std::string& name, std::vector<std::uint8_t> bytes) { files_[name] = std::move(bytes); }
   // A file served from the caller's bytes (not copied), which must stay as
   // they are for as long as the fake DOS may open or read it.
-  void add_file_view(const std::string& name, const std::vector<std::uint8_t>& bytes) { views_[name] = &bytes; }
+  void add_file_view(const std::string& name, std::span<const std::uint8_t> bytes) { views_[name] = bytes; }
 
   // Failure injection.
   int fail_allocation_number = -1;  // the n-th allocation (0-based) fails
@@ -45,9 +46,9 @@ class FakeDos {
 
   pc::Machine& machine_;
   std::map<std::string, std::vector<std::uint8_t>> files_;
-  std::map<std::string, const std::vector<std::uint8_t>*> views_;
+  std::map<std::string, std::span<const std::uint8_t>> views_;
   struct Open {
-    const std::vector<std::uint8_t>* bytes;
+    std::span<const std::uint8_t> bytes;
     std::uint32_t position;
   };
   std::map<std::uint16_t, Open> open_;

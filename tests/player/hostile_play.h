@@ -3,6 +3,7 @@
 // corpus and the fuzz target.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace player_test {
 // The card keeps `dram_writes_outside` and `highest_dram_address`. The file
 // is served from `bytes` in place: the rig must not open it after the call.
 template <class Card>
-std::vector<std::string> play_hostile(BasicRig<Card>& rig, const std::vector<std::uint8_t>& bytes, int interrupts) {
+std::vector<std::string> play_hostile(BasicRig<Card>& rig, std::span<const std::uint8_t> bytes, int interrupts) {
   std::vector<std::string> faults;
   auto check_song = [&](const player::Player& p) {
     const player::SongState& s = p.song();

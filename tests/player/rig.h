@@ -2,6 +2,7 @@
 // tests take with them.
 #pragma once
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -53,7 +54,7 @@ struct BasicRig {
   void load(const ModuleSpec& desc) { load(build(desc).bytes); }
   // As load, the file served from `bytes` in place (not copied): they must
   // outlive every open and read of the file.
-  void load_in_place(const std::vector<std::uint8_t>& bytes) {
+  void load_in_place(std::span<const std::uint8_t> bytes) {
     dos.add_file_view("song.s3m", bytes);
     load_song();
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/core/machine.h"
@@ -103,6 +104,23 @@ TEST(Memory, AMachineInRecycledRamStartsAsANewOne) {
   EXPECT_EQ(fresh.memory().ram(0), storage);
   for (std::uint32_t a = 0; a < Memory::kVideoFirst; ++a)
     ASSERT_EQ(*fresh.memory().ram(a), *plain.memory().ram(a)) << a;  // zero but for the BIOS vectors
+}
+
+// Bytes left alone at the edges of pages and of the megabyte, one at a time,
+// are gone in the next machine built in that storage.
+TEST(Memory, RecycledRamForgetsASingleByteAnywhere) {
+  Machine plain;
+  std::vector<std::uint8_t> ram = Machine().memory().release_ram();
+  for (std::uint32_t a : {0x0u, 0x3FFu, 0x400u, 0xFFFu, 0x1000u, 0x7FFFFu, 0x9FFFFu, 0xA0000u, 0xFFFFEu, 0xFFFFFu}) {
+    {
+      Machine used(std::move(ram));
+      *used.memory().ram(a) = 0xA5;
+      ram = used.memory().release_ram();
+    }
+    Machine fresh(std::move(ram));
+    EXPECT_EQ(std::memcmp(fresh.memory().ram(0), plain.memory().ram(0), Memory::kSize), 0) << std::hex << a;
+    ram = fresh.memory().release_ram();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -25,15 +26,14 @@ using FuzzRig = player_test::BasicRig<player_test::SampleMemoryWatch>;
 // in) fresh megabytes, and none sees what another left.
 std::optional<FuzzRig> rig;
 std::vector<std::uint8_t> ram;
-std::vector<std::uint8_t> input;  // the module file, its storage kept from input to input
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   rig.emplace(std::move(ram));
   rig->ram_return.to = &ram;
-  input.assign(data, data + size);
-  std::vector<std::string> faults = player_test::play_hostile(*rig, input, kInterrupts);
+  // The module file is libFuzzer's own copy of the input, served in place.
+  std::vector<std::string> faults = player_test::play_hostile(*rig, std::span(data, size), kInterrupts);
   rig.reset();
   if (!faults.empty()) {
     std::fprintf(stderr, "player fault: %s\n", faults[0].c_str());
