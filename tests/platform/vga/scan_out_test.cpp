@@ -180,6 +180,26 @@ TEST(ScanOut, TextModeCharactersAttributesAndFont) {
   EXPECT_EQ(pc.sink.pixel(79 * 9 + 8, 16 + 2), rgb6(42, 0, 0));
 }
 
+TEST(ScanOut, TextBlinkBitLimitsTheBackgroundToEightColours) {
+  // Two spaces: background 9 (light blue) and background 1 (blue). With blink
+  // on (mode 03h's default) attribute bit 7 is the blink bit, not part of the
+  // background; with it off, the background takes all four bits.
+  for (bool blink : {true, false}) {
+    VgaMachine pc;
+    pc.m.write16(0xB800, 0, 0x9E20);
+    pc.m.write16(0xB800, 2, 0x1E20);
+    if (!blink) {
+      pc.m.in8(0x3DA);
+      pc.m.out8(0x3C0, 0x30);  // mode control, palette source kept on
+      pc.m.out8(0x3C0, 0x04);  // line graphics on, blink off
+    }
+    show(pc);
+    const std::uint32_t blue = rgb6(0, 0, 42), light_blue = rgb6(21, 21, 63);
+    EXPECT_EQ(pc.sink.pixel(9 + 4, 8), blue) << "blink " << blink;
+    EXPECT_EQ(pc.sink.pixel(4, 8), blink ? blue : light_blue) << "blink " << blink;
+  }
+}
+
 TEST(ScanOut, WordModeMovesBit13Or15OfTheCounterIntoAddressBit0) {
   // Start address 2000h in word mode: address 4000h, plus bit 13 (2000h) when
   // 17h bit 5 is clear. Spaces with a blue and a green background tell them apart.
