@@ -158,16 +158,13 @@ void Vga::draw_line(int y) {
     int chars = std::min(ht.display_chars, ht.total_chars);
     bool text = !attr_.graphics();
     LineKey key{row_address_, text ? row_scan_ : 0, vram_generation_, register_generation_, true};
-    if (y > 0 && last_line_.valid && last_line_.row_address == key.row_address &&
-        last_line_.row_scan == key.row_scan && last_line_.vram_generation == key.vram_generation &&
-        last_line_.register_generation == key.register_generation) {
+    if (y > 0 && last_line_.matches(key)) {
       copy_line_above(y, out);
       return;
     }
     last_line_ = key;
     LineKey& checked = checked_keys_[static_cast<std::size_t>(y)];
-    if (checked.valid && checked.row_address == key.row_address && checked.row_scan == key.row_scan &&
-        checked.vram_generation == key.vram_generation && checked.register_generation == key.register_generation) {
+    if (checked.matches(key)) {
       // Not a store or a register write since the line's inputs were last
       // looked at for the same row: they are what they were.
       line_above_kept_ = true;

@@ -243,6 +243,11 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
     std::uint64_t vram_generation = 0;
     std::uint64_t register_generation = 0;
     bool valid = false;
+    // A valid key taken at the same row with no store or register write since.
+    bool matches(const LineKey& k) const {
+      return valid && row_address == k.row_address && row_scan == k.row_scan &&
+             vram_generation == k.vram_generation && register_generation == k.register_generation;
+    }
   } last_line_;
   // What each line of the frame buffer was drawn from (see draw_line()): a
   // line whose inputs are those it had in the frame before keeps its pixels.
