@@ -130,7 +130,7 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
   if (size >= 64 && folding_available()) {
     const std::size_t bulk = size & ~std::size_t{15};
     crc = ~fold_bulk(~crc, data, bulk);
-    return table_crc32(data + bulk, size - bulk, crc);
+    return bulk == size ? crc : table_crc32(data + bulk, size - bulk, crc);
   }
 #endif
   return table_crc32(data, size, crc);

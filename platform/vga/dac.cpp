@@ -59,6 +59,7 @@ void Dac::update_lookup(int changed) {
   auto set = [&](int v, std::uint32_t rgb) {
     moved = moved || lookup_[v] != rgb;
     lookup_[v] = rgb;
+    lookup_second_[v] = std::uint64_t{rgb} << 24;
   };
   if (changed >= 0 && pel_mask_ == 0xFF) {
     set(changed, rgb_of_entry(static_cast<std::uint8_t>(changed)));

@@ -31,6 +31,9 @@ class Dac {
   // Pixel value -> packed RGB, through the pel mask.
   std::uint32_t rgb_of_pixel(std::uint8_t v) const { return lookup_[v]; }
   const std::uint32_t* lookup() const { return lookup_.data(); }
+  // The same colours three bytes up (rgb << 24): with lookup(), two pixels
+  // make six bytes of a 64-bit word in two loads and an OR.
+  const std::uint64_t* lookup_second_of_pair() const { return lookup_second_.data(); }
   // Changes whenever an entry of the lookup table takes another value.
   std::uint64_t lookup_generation() const { return lookup_generation_; }
   // DAC entry -> packed RGB, without the pel mask (the border).
@@ -45,6 +48,7 @@ class Dac {
 
   std::array<std::array<std::uint8_t, 3>, 256> colours_{};
   std::array<std::uint32_t, 256> lookup_{};
+  std::array<std::uint64_t, 256> lookup_second_{};
   std::uint64_t lookup_generation_ = 0;
   std::uint8_t write_index_ = 0;
   std::uint8_t read_index_ = 0;

@@ -8,6 +8,12 @@ namespace pc::vga {
 // the bit fields the card acts on. Decoding of writes (what each index is,
 // which bits are protected) lives in vga_ports.cpp.
 
+// A 4-bit plane set -> a 32-bit mask with FFh in the byte of each plane.
+constexpr std::uint32_t plane_bytes(std::uint32_t planes) {
+  return ((planes & 1) ? 0x000000FFu : 0) | ((planes & 2) ? 0x0000FF00u : 0) | ((planes & 4) ? 0x00FF0000u : 0) |
+         ((planes & 8) ? 0xFF000000u : 0);
+}
+
 // Sequencer, ports 3C4h/3C5h.
 struct Sequencer {
   static constexpr int kCount = 5;

@@ -268,15 +268,33 @@ void Vga::draw_from(const std::vector<std::uint32_t>& in, std::uint8_t* out, int
 }
 
 void Vga::draw_256(std::uint8_t* out, int pixels, int chars, const std::uint32_t* words, std::uint32_t tail) {
-  const std::uint32_t* lut = dac_.lookup();
-  // Four pixels a fetch, written as three 32-bit words of packed RGB.
-  for (int k = 0; k < chars; ++k) {
-    std::uint32_t q = words[k];
-    std::uint32_t c0 = lut[q & 0xFF], c1 = lut[(q >> 8) & 0xFF], c2 = lut[(q >> 16) & 0xFF], c3 = lut[q >> 24];
-    std::uint64_t w01 = (c0 | (std::uint64_t{c1} << 24)) | (std::uint64_t{c2} << 48);
-    std::uint32_t w2 = (c2 >> 16) | (c3 << 8);
-    std::memcpy(out + 12 * k, &w01, 8);
-    std::memcpy(out + 12 * k + 8, &w2, 4);
+  const std::uint32_t* first = dac_.lookup();
+  const std::uint64_t* second = dac_.lookup_second_of_pair();
+  // Four pixels a fetch (planes 0-3, the bytes of the little-endian word in
+  // order), as two pairs of six bytes: each pair is stored as a 64-bit word
+  // whose top two bytes the next pair's store overwrites. The last fetch
+  // stops at the line's end (the line below may be one that keeps its
+  // pixels), so it is written without the overlap.
+  const std::uint8_t* v = reinterpret_cast<const std::uint8_t*>(words);
+  std::uint8_t* o = out;
+  auto pair = [&](int i) { return first[v[i]] | second[v[i + 1]]; };
+  int k = 0;
+  for (; k + 2 < chars; k += 2, v += 8, o += 24) {
+    std::uint64_t p0 = pair(0), p1 = pair(2), p2 = pair(4), p3 = pair(6);
+    std::memcpy(o, &p0, 8);
+    std::memcpy(o + 6, &p1, 8);
+    std::memcpy(o + 12, &p2, 8);
+    std::memcpy(o + 18, &p3, 8);
+  }
+  for (; k + 1 < chars; ++k, v += 4, o += 12) {
+    std::uint64_t p0 = pair(0), p1 = pair(2);
+    std::memcpy(o, &p0, 8);
+    std::memcpy(o + 6, &p1, 8);
+  }
+  if (k < chars) {
+    std::uint64_t p0 = pair(0), p1 = pair(2);
+    std::memcpy(o, &p0, 6);
+    std::memcpy(o + 6, &p1, 6);
   }
   fill_line(out + 12 * chars, pixels - 4 * chars, tail);
 }

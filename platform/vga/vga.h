@@ -108,6 +108,9 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
 
  private:
   // vga_ports.cpp
+  // out16() for everything but the map mask (kept out of line, so that the
+  // map mask's path stays a few instructions).
+  [[gnu::noinline]] bool write_index_and_data(std::uint16_t port, std::uint16_t value);
   void write_sequencer(std::uint8_t index, std::uint8_t v);
   void write_crtc(std::uint8_t index, std::uint8_t v);
   void write_graphics(std::uint8_t index, std::uint8_t v);

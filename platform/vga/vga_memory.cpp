@@ -3,13 +3,9 @@
 
 namespace pc {
 
-namespace {
+using vga::plane_bytes;
 
-// A 4-bit plane set -> a 32-bit mask with FFh in the byte of each plane.
-constexpr std::uint32_t plane_bytes(std::uint32_t planes) {
-  return ((planes & 1) ? 0x000000FFu : 0) | ((planes & 2) ? 0x0000FF00u : 0) | ((planes & 4) ? 0x00FF0000u : 0) |
-         ((planes & 8) ? 0xFF000000u : 0);
-}
+namespace {
 
 constexpr std::uint32_t kEveryPlane = 0x01010101u;
 

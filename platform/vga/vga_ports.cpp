@@ -115,7 +115,22 @@ void Vga::out8(std::uint16_t port, std::uint8_t v) {
 
 bool Vga::out16(std::uint16_t port, std::uint16_t value) {
   // A word to an index port: the index, then the register it selects takes
-  // the high byte, both at this moment (as two byte writes would).
+  // the high byte, both at this moment (as two byte writes would). The map
+  // mask (the parts set it column by column) only steers the CPU's writes: no
+  // line shows it, so the beam need not catch up first.
+  if (port == kSequencerIndex && (value & 0x07) == 0x02 && !trace_registers_) {
+    seq_.index = 0x02;
+    std::uint8_t mask = static_cast<std::uint8_t>(value >> 8);
+    if (seq_.r[0x02] != mask) {
+      seq_.r[0x02] = mask;
+      update_store_planes();
+    }
+    return true;
+  }
+  return write_index_and_data(port, value);
+}
+
+bool Vga::write_index_and_data(std::uint16_t port, std::uint16_t value) {
   std::uint8_t index = static_cast<std::uint8_t>(value);
   std::uint8_t data = static_cast<std::uint8_t>(value >> 8);
   if (port == kSequencerIndex) {
@@ -338,10 +353,14 @@ void Vga::update_store_shortcut() {
 void Vga::update_store_planes() {
   // The map mask in both of the shortcut's forms (the one its layout does not use is never read).
   VideoStoreShortcut& s = machine_.memory().video_shortcut();
+  static constexpr auto kPlaneBytes = [] {
+    std::array<std::uint32_t, 16> t{};
+    for (std::uint32_t m = 0; m < 16; ++m) t[m] = vga::plane_bytes(m);
+    return t;
+  }();
   std::uint32_t m = seq_.map_mask();
   s.map_mask = static_cast<std::uint8_t>(m);
-  s.plane_bytes = ((m & 1) ? 0x000000FFu : 0) | ((m & 2) ? 0x0000FF00u : 0) | ((m & 4) ? 0x00FF0000u : 0) |
-                  ((m & 8) ? 0xFF000000u : 0);
+  s.plane_bytes = kPlaneBytes[m];
 }
 
 }  // namespace pc

@@ -107,6 +107,12 @@ TEST(KeptLines, AChangeBetweenFramesShowsInTheNextFrame) {
   };
   const Case cases[] = {
       {"13h: a pixel in a shown row", mode13_stripes, [](VgaMachine& pc) { pc.m.write8(0xA000, 120 * 320 + 33, 5); }},
+      {"13h one line a row: a pixel in a row above rows that stay",
+       [](VgaMachine& pc) {
+         mode13_stripes(pc);
+         write_crtc_bits(pc, 0x09, 0x9F, 0);  // no double scan, one scan line a row
+       },
+       [](VgaMachine& pc) { pc.m.write8(0xA000, 120 * 320 + 33, 5); }},
       {"13h: a doubleword through the bulk fill", mode13_stripes,
        [](VgaMachine& pc) { pc.m.fill32(0xA000, 7 * 320 + 64, 0x04030201u, 3); }},
       {"13h: a byte through the bit mask", mode13_stripes,
