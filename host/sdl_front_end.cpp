@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/rgba_pixels.h"
 #include "host/video_recorder.h"
 #include "host/window_front_end.h"
+#include "host/window_picture.h"
 #include "platform/core/errors.h"
 
 namespace host {
@@ -28,15 +30,44 @@ constexpr int kAudioRate = 44'100;
 // Queue limits in frames of stereo sound: about 20, 60 and 150 ms.
 constexpr AudioQueueLimits kQueueLimits{882, 2646, 6615};
 
+// Whether the renderer SDL picks first draws through a GL whose renderer is
+// the processor (Mesa's llvmpipe, softpipe or swrast), asked of a hidden
+// window of its own.
+bool accelerated_rendering_is_software_gl() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (!probe) return false;
+  bool software = false;
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, 0)) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::strncmp(info.name, "opengl", 6) == 0) {
+      // The renderer's GL context is the current one.
+      using GetString = const unsigned char* (*)(unsigned);
+      constexpr unsigned kGlRenderer = 0x1F01;
+      auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+      if (const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr) {
+        const std::string text(reinterpret_cast<const char*>(name));
+        software = text.find("llvmpipe") != std::string::npos || text.find("softpipe") != std::string::npos ||
+                   text.find("swrast") != std::string::npos;
+      }
+    }
+    SDL_DestroyRenderer(renderer);
+  }
+  SDL_DestroyWindow(probe);
+  return software;
+}
+
 std::chrono::nanoseconds wall_now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
-// The SDL2 window: each frame handed to SDL as a texture of its own size,
-// which SDL scales (nearest neighbour) onto the canvas's picture area inside
-// a rectangle of the border colour, the frames shown at their own moments of
-// the wall clock, the sound queued on the device. Alt+Enter and F11 switch
-// between the window and the full screen.
+// The SDL2 window: each frame scaled (nearest neighbour) onto the canvas's
+// picture area inside a rectangle of the border colour, the frames shown at
+// their own moments of the wall clock, the sound queued on the device.
+// Alt+Enter and F11 switch between the window and the full screen. Where a
+// GPU draws, the frame goes to SDL as a texture of its own size, which the
+// GPU scales; where GL would be drawn by the processor, the picture is drawn
+// here into the window's own surface, only what changed, and only the rows
+// that changed are sent to the display.
 class SdlFrontEnd : public FrontEnd {
  public:
   SdlFrontEnd(const std::string& name, const Options& options) : name_(name), options_(options) {}
@@ -54,7 +85,9 @@ class SdlFrontEnd : public FrontEnd {
   void poll_events();
   void wait(std::chrono::nanoseconds how_long);
   void toggle_full_screen();
+  SDL_Window* create_window();
   void show(const pc::FrameImage& frame);
+  void show_on_surface(const pc::FrameImage& frame);
   void feed_audio();
   void close();
 
@@ -63,8 +96,12 @@ class SdlFrontEnd : public FrontEnd {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool surface_ = false;       // drawn into the window's own surface, no renderer
+  WindowPicture picture_;      // what the surface holds
+  std::vector<SDL_Rect> rects_;  // the surface's rectangles that changed
   SDL_AudioDeviceID audio_ = 0;
   int texture_width_ = 0, texture_height_ = 0;
+  int scale_ = 1;  // the window's first size in whole multiples of the canvas
   pc::FrameImage on_screen_;  // the picture the window shows
   bool redraw_ = true;        // the window must be drawn again (new, exposed, resized)
   std::vector<std::uint32_t> pixels_;           // the texture's pixels
@@ -99,10 +136,28 @@ bool SdlFrontEnd::open(std::string& why_not) {
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
     scale = std::max(1, std::min(usable.w * 4 / 5 / kCanvasWidth, usable.h * 4 / 5 / kCanvasHeight));
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasWidth * scale,
-                             kCanvasHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
+  scale_ = scale;
+  // GL drawn by the processor (Xvfb, a machine without a GPU) would cost the
+  // main thread a texture copy, a present copy and the wake-ups of the GL
+  // library's own threads each frame. The window's own surface instead: SDL
+  // shares its pixels with the X server, and a frame sends only its rows that
+  // changed.
+  const bool own_surface = accelerated_rendering_is_software_gl();
+  if (own_surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the X server's, not a GL texture
+  window_ = create_window();
+  if (window_ && own_surface) {
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    const SDL_PixelFormat* f = surface ? surface->format : nullptr;
+    surface_ = f && f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+    if (!surface_) {
+      // Pixels of another size: drawn through a renderer after all, on a
+      // window that has had no surface.
+      SDL_DestroyWindow(window_);
+      window_ = create_window();
+    }
+  }
+  if (window_ && !surface_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!window_ || (!surface_ && !renderer_)) {
     why_not = SDL_GetError();
     close();
     return false;
@@ -111,11 +166,22 @@ bool SdlFrontEnd::open(std::string& why_not) {
   SDL_VERSION(&wm.version);
   if (SDL_GetWindowWMInfo(window_, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11)
     display_watch_ = watch_x11_display(wm.info.x11.display, wm.info.x11.window);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  if (surface_) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+  }
   open_audio();
   return true;
+}
+
+SDL_Window* SdlFrontEnd::create_window() {
+  return SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kCanvasWidth * scale_,
+                          kCanvasHeight * scale_, SDL_WINDOW_RESIZABLE);
 }
 
 // Sound libraries that find no device print their own diagnostics on
@@ -245,6 +311,7 @@ void SdlFrontEnd::wait(std::chrono::nanoseconds how_long) {
 // rectangle, the border colour in its frame, the frame's own pixels scaled
 // by SDL onto the picture area.
 void SdlFrontEnd::show(const pc::FrameImage& frame) {
+  if (surface_) return show_on_surface(frame);
   const bool still = !options_.canvas_dir.empty() && frame.number % options_.every == 0;
   // A picture the window shows already is not drawn again: the window keeps
   // it, unless it was exposed or resized since.
@@ -344,6 +411,48 @@ void SdlFrontEnd::show(const pc::FrameImage& frame) {
                 readback_.data());
   }
   SDL_RenderPresent(renderer_);
+}
+
+// The frame drawn into the window's surface where it differs from the one
+// shown, those rectangles sent to the display.
+void SdlFrontEnd::show_on_surface(const pc::FrameImage& frame) {
+  const bool still = !options_.canvas_dir.empty() && frame.number % options_.every == 0;
+  // The picture draws only lines whose names changed; a frame without line
+  // names is compared by its bytes with the one shown.
+  const bool named = frame.height > 0 && frame.line_ids.size() == static_cast<std::size_t>(frame.height);
+  if (!named) {
+    if (!redraw_ && !still && same_picture(frame, on_screen_)) return;
+    copy_picture(frame, on_screen_);
+  } else if (!on_screen_.rgb.empty()) {
+    on_screen_ = pc::FrameImage{};
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
+  if (!surface || !surface->pixels) {
+    picture_.forget();
+    return;
+  }
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  const SDL_PixelFormat& f = *surface->format;
+  PixelTarget target{static_cast<std::uint8_t*>(surface->pixels),
+                     surface->w,
+                     surface->h,
+                     surface->pitch,
+                     f.Rshift,
+                     f.Gshift,
+                     f.Bshift,
+                     ~(f.Rmask | f.Gmask | f.Bmask)};
+  const std::vector<Rect>& changed = picture_.draw(frame, target, redraw_);
+  redraw_ = false;
+  if (still) {
+    int w = 0, h = 0;
+    if (picture_.read_canvas(readback_, w, h))
+      write_png(Recorder::still_path(options_.canvas_dir, "canvas", frame.number), w, h, readback_.data());
+  }
+  if (locked) SDL_UnlockSurface(surface);
+  if (changed.empty()) return;
+  rects_.clear();
+  for (const Rect& r : changed) rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+  SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 void SdlFrontEnd::on_frame(const pc::FrameImage& frame) {
