@@ -179,9 +179,10 @@ class Machine {
     if (limit - now > (at_most - 1) * kVideoMemoryCost) return at_most;  // no division in the common case
     return (limit - now + kVideoMemoryCost - 1) / kVideoMemoryCost;
   }
-  // The batches' one loop: store_at(i) gives the i-th ByteStore.
-  template <class StoreAt>
-  void store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_at);
+  // The batches' one loop: stores.at(i) gives the i-th ByteStore and
+  // stores.put() makes a stretch of them that the shortcut covers.
+  template <class Stores>
+  void store_batch(std::uint16_t seg, std::uint32_t count, const Stores& stores);
   void service();
   void run_due_events();
   void deliver_interrupts();

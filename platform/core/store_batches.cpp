@@ -1,6 +1,7 @@
 // Batches of byte stores: the stores of a row, a column or any list as one
 // call, each one exactly as write8() would do it.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/core/machine.h"
@@ -9,53 +10,191 @@ namespace pc {
 
 namespace {
 
-// Stores from..from+n-1 of a batch whose segment the shortcut covers whole,
-// `window` being the segment's first byte as an offset into the window.
-template <class StoreAt, class Put>
-void put_stretch(std::uint32_t from, std::uint32_t n, std::uint32_t window, StoreAt store_at, Put put) {
-  for (std::uint32_t i = from; i < from + n; ++i) {
-    const ByteStore st = store_at(i);
-    put((window + st.offset) & 0xFFFF, st.value);
+// Where a byte the shortcut takes lands in its planes, decided once for a
+// stretch of stores (the layout and the planes a write reaches hold still
+// during it).
+struct PlaneWrite {
+  enum class Kind : std::uint8_t {
+    chain4,       // byte o at plane o & 3, plane offset o & ~3, every plane on
+    chain4_some,  // the same for the planes of `mask` only
+    one_plane,    // unchained, one plane on: `planes` points at that plane's byte of offset 0
+    all_planes,   // unchained, the byte in every plane
+    some_planes,  // unchained, the byte in the planes whose bytes `mask` has
+    no_plane,     // unchained, no plane on: the stores change nothing
+  };
+  Kind kind;
+  std::uint8_t* planes;
+  std::uint32_t mask;
+
+  static PlaneWrite of(const VideoStoreShortcut& s) {
+    if (s.layout == VideoStoreShortcut::Layout::chain4) {
+      return (s.map_mask & 0x0F) == 0x0F ? PlaneWrite{Kind::chain4, s.planes, 0x0F}
+                                         : PlaneWrite{Kind::chain4_some, s.planes, s.map_mask & 0x0Fu};
+    }
+    switch (s.plane_bytes) {
+      case 0x00000000u: return {Kind::no_plane, s.planes, 0};
+      case 0x000000FFu: return {Kind::one_plane, s.planes + 0, 0};
+      case 0x0000FF00u: return {Kind::one_plane, s.planes + 1, 0};
+      case 0x00FF0000u: return {Kind::one_plane, s.planes + 2, 0};
+      case 0xFF000000u: return {Kind::one_plane, s.planes + 3, 0};
+      case 0xFFFFFFFFu: return {Kind::all_planes, s.planes, 0};
+      default: return {Kind::some_planes, s.planes, s.plane_bytes};
+    }
+  }
+};
+
+// Byte o of the window (o < 64 KB) in chain-4 addressing: its index in the planes.
+constexpr std::uint32_t chain4_index(std::uint32_t o) { return ((o & ~3u) << 2) | (o & 3); }
+
+void put_spread(std::uint8_t* p, std::uint8_t v) {
+  const std::uint32_t w = v * 0x01010101u;
+  std::memcpy(p, &w, 4);
+}
+
+void put_masked(std::uint8_t* p, std::uint8_t v, std::uint32_t mask) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  w = (w & ~mask) | ((v * 0x01010101u) & mask);
+  std::memcpy(p, &w, 4);
+}
+
+// n stores with `step` bytes between their places in the planes, the first
+// at p: value(k) for store k, put(p, v) for one store.
+template <class ValueAt, class Put>
+void walk(std::uint8_t* p, std::ptrdiff_t step, std::uint32_t n, ValueAt value, Put put) {
+  std::uint32_t k = 0;
+  for (; k + 4 <= n; k += 4, p += 4 * step) {
+    put(p, value(k));
+    put(p + step, value(k + 1));
+    put(p + 2 * step, value(k + 2));
+    put(p + 3 * step, value(k + 3));
+  }
+  for (; k < n; ++k, p += step) put(p, value(k));
+}
+
+// Stores at plane offsets o, o + d, ..., o + (n - 1) * d, none of them
+// wrapping (all within 0..FFFFh), value(k) for store k.
+template <class ValueAt>
+void put_straight(const PlaneWrite& w, std::uint32_t o, std::int32_t d, std::uint32_t n, ValueAt value) {
+  using Kind = PlaneWrite::Kind;
+  const std::ptrdiff_t unchained_step = std::ptrdiff_t{d} * 4;
+  switch (w.kind) {
+    case Kind::one_plane:
+      walk(w.planes + 4 * std::size_t{o}, unchained_step, n, value, [](std::uint8_t* p, std::uint8_t v) { *p = v; });
+      return;
+    case Kind::all_planes:
+      walk(w.planes + 4 * std::size_t{o}, unchained_step, n, value, put_spread);
+      return;
+    case Kind::some_planes:
+      walk(w.planes + 4 * std::size_t{o}, unchained_step, n, value,
+           [mask = w.mask](std::uint8_t* p, std::uint8_t v) { put_masked(p, v, mask); });
+      return;
+    case Kind::no_plane:
+      return;
+    case Kind::chain4:
+    case Kind::chain4_some:
+      if ((d & 3) == 0) {
+        // Every store in the same plane, plane offsets d apart.
+        if (w.kind == Kind::chain4_some && !((w.mask >> (o & 3)) & 1)) return;
+        walk(w.planes + chain4_index(o), unchained_step, n, value, [](std::uint8_t* p, std::uint8_t v) { *p = v; });
+        return;
+      }
+      for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t at = o + static_cast<std::uint32_t>(static_cast<std::int32_t>(k) * d);
+        if (w.kind == Kind::chain4 || ((w.mask >> (at & 3)) & 1)) w.planes[chain4_index(at)] = value(k);
+      }
+      return;
   }
 }
 
-// The same with the store of each layout and plane set spelled out, so the
-// loop has no decision left in it but the one it cannot avoid.
-template <class StoreAt>
-void put_covered(const VideoStoreShortcut& s, std::uint32_t from, std::uint32_t n, std::uint32_t window,
-                 StoreAt store_at) {
-  std::uint8_t* const planes = s.planes;
-  if (s.layout == VideoStoreShortcut::Layout::chain4) {
-    // Byte o of the window is plane o & 3 at plane offset o & ~3.
-    if (s.map_mask == 0x0F) {
-      put_stretch(from, n, window, store_at,
-                  [planes](std::uint32_t o, std::uint8_t v) { planes[((o & ~3u) << 2) | (o & 3)] = v; });
-    } else {
-      const std::uint32_t mask = s.map_mask;
-      put_stretch(from, n, window, store_at, [planes, mask](std::uint32_t o, std::uint8_t v) {
-        if ((mask >> (o & 3)) & 1) planes[((o & ~3u) << 2) | (o & 3)] = v;
-      });
+// Stores at plane offsets o + k * d (k < n), each wrapped at 64 KB: the run
+// in stretches that do not wrap.
+template <class ValueAt>
+void put_strided(const PlaneWrite& w, std::uint32_t o, std::int32_t d, std::uint32_t n, ValueAt value) {
+  std::uint32_t from = 0;
+  while (from < n) {
+    const std::int64_t last = std::int64_t{o} + std::int64_t{d} * (n - from - 1);
+    std::uint32_t m = n - from;
+    if (last > 0xFFFF) {
+      m = static_cast<std::uint32_t>((0x10000 - o + d - 1) / d);  // offsets up to FFFFh
+    } else if (last < 0) {
+      m = o / static_cast<std::uint32_t>(-d) + 1;  // offsets down to 0
     }
-  } else if (s.plane_bytes == 0xFFFFFFFFu) {
-    put_stretch(from, n, window, store_at, [planes](std::uint32_t o, std::uint8_t v) {
-      const std::uint32_t w = v * 0x01010101u;
-      std::memcpy(planes + 4 * o, &w, 4);
-    });
-  } else {
-    const std::uint32_t keep = ~s.plane_bytes, set = s.plane_bytes;
-    put_stretch(from, n, window, store_at, [planes, keep, set](std::uint32_t o, std::uint8_t v) {
-      std::uint32_t w;
-      std::memcpy(&w, planes + 4 * o, 4);
-      w = (w & keep) | ((v * 0x01010101u) & set);
-      std::memcpy(planes + 4 * o, &w, 4);
-    });
+    put_straight(w, o, d, m, [&](std::uint32_t k) { return value(from + k); });
+    o = (o + static_cast<std::uint32_t>(d) * m) & 0xFFFF;
+    from += m;
   }
 }
+
+// The stores of a row or column: off + i * stride, values from value(i).
+template <class ValueAt>
+struct StridedStores {
+  std::uint16_t off;
+  std::uint16_t stride;
+  ValueAt value;
+
+  ByteStore at(std::uint32_t i) const { return {static_cast<std::uint16_t>(off + i * stride), value(i)}; }
+  // Stores from..from+n-1 into the planes, `window` being the segment's
+  // first byte as an offset into the window.
+  void put(const PlaneWrite& w, std::uint32_t window, std::uint32_t from, std::uint32_t n) const {
+    const std::uint32_t o = (window + at(from).offset) & 0xFFFF;
+    put_strided(w, o, static_cast<std::int16_t>(stride), n, [&](std::uint32_t k) { return value(from + k); });
+  }
+};
+
+template <class ValueAt>
+StridedStores<ValueAt> strided(std::uint16_t off, std::uint16_t stride, ValueAt value) {
+  return {off, stride, value};
+}
+
+// Any stores at any offsets.
+struct ListedStores {
+  const ByteStore* stores;
+
+  ByteStore at(std::uint32_t i) const { return stores[i]; }
+  void put(const PlaneWrite& w, std::uint32_t window, std::uint32_t from, std::uint32_t n) const {
+    using Kind = PlaneWrite::Kind;
+    const ByteStore* const list = stores + from;
+    const std::uint32_t shift = window & 0xFFFF;
+    auto each = [&](auto put_one) {
+      if (shift == 0) {
+        // The segment starts a plane offset 0: the offsets are the plane offsets.
+        for (std::uint32_t k = 0; k < n; ++k) put_one(list[k].offset, list[k].value);
+      } else {
+        for (std::uint32_t k = 0; k < n; ++k) put_one((shift + list[k].offset) & 0xFFFF, list[k].value);
+      }
+    };
+    std::uint8_t* const planes = w.planes;
+    switch (w.kind) {
+      case Kind::one_plane:
+        each([planes](std::uint32_t o, std::uint8_t v) { planes[4 * std::size_t{o}] = v; });
+        return;
+      case Kind::all_planes:
+        each([planes](std::uint32_t o, std::uint8_t v) { put_spread(planes + 4 * std::size_t{o}, v); });
+        return;
+      case Kind::some_planes:
+        each([planes, mask = w.mask](std::uint32_t o, std::uint8_t v) {
+          put_masked(planes + 4 * std::size_t{o}, v, mask);
+        });
+        return;
+      case Kind::no_plane:
+        return;
+      case Kind::chain4:
+        each([planes](std::uint32_t o, std::uint8_t v) { planes[chain4_index(o)] = v; });
+        return;
+      case Kind::chain4_some:
+        each([planes, mask = w.mask](std::uint32_t o, std::uint8_t v) {
+          if ((mask >> (o & 3)) & 1) planes[chain4_index(o)] = v;
+        });
+        return;
+    }
+  }
+};
 
 }  // namespace
 
-template <class StoreAt>
-void Machine::store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_at) {
+template <class Stores>
+void Machine::store_batch(std::uint16_t seg, std::uint32_t count, const Stores& stores) {
   const std::uint32_t base = std::uint32_t{seg} << 4;
   std::uint32_t i = 0;
   while (i < count) {
@@ -73,7 +212,7 @@ void Machine::store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_
       // Store k of it happens at now + k * cost, which must be before the limit.
       const auto n = static_cast<std::uint32_t>(stores_before(now_, limit, count - i));
       if (n > 0) {
-        put_covered(s, i, n, window, store_at);
+        stores.put(PlaneWrite::of(s), window, i, n);
         ++*s.generation;
         now_ += n * kVideoMemoryCost;
         i += n;
@@ -82,7 +221,7 @@ void Machine::store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_
       Picos t = now_;
       std::uint8_t* const ram = memory_.ram(0);
       for (; i < count; ++i) {
-        const ByteStore st = store_at(i);
+        const ByteStore st = stores.at(i);
         const std::uint32_t a = (base + st.offset) & (Memory::kSize - 1);
         if (!Memory::is_video(a)) {
           ram[a] = st.value;
@@ -102,7 +241,7 @@ void Machine::store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_
     // This store has the device or an event (and so perhaps an interrupt
     // handler) on its way; afterwards the shortcut and the events are looked
     // at again.
-    const ByteStore st = store_at(i);
+    const ByteStore st = stores.at(i);
     write8_through((base + st.offset) & (Memory::kSize - 1), st.value);
     ++i;
   }
@@ -110,18 +249,16 @@ void Machine::store_batch(std::uint16_t seg, std::uint32_t count, StoreAt store_
 
 void Machine::write8_run(std::uint16_t seg, std::uint16_t off, const std::uint8_t* values, std::uint32_t count,
                          std::uint16_t stride) {
-  store_batch(seg, count, [=](std::uint32_t i) {
-    return ByteStore{static_cast<std::uint16_t>(off + i * stride), values[i]};
-  });
+  store_batch(seg, count, strided(off, stride, [values](std::uint32_t i) { return values[i]; }));
 }
 
 void Machine::fill8(std::uint16_t seg, std::uint16_t off, std::uint8_t value, std::uint32_t count,
                     std::uint16_t stride) {
-  store_batch(seg, count, [=](std::uint32_t i) { return ByteStore{static_cast<std::uint16_t>(off + i * stride), value}; });
+  store_batch(seg, count, strided(off, stride, [value](std::uint32_t) { return value; }));
 }
 
 void Machine::write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count) {
-  store_batch(seg, count, [=](std::uint32_t i) { return stores[i]; });
+  store_batch(seg, count, ListedStores{stores});
 }
 
 }  // namespace pc
