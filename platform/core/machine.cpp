@@ -79,11 +79,6 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
   if (port == Pic::kCommandPort || port == Pic::kMaskPort) deliver_interrupts();  // a latched request may follow
 }
 
-void Machine::out16(std::uint16_t port, std::uint16_t value) {
-  bus_.out16(port, value);
-  advance(kPortAccessCost);
-}
-
 void Machine::wait_port(std::uint16_t port, std::uint8_t mask, std::uint8_t value) {
   for (;;) {
     if ((in8(port) & mask) == value) return;
@@ -156,14 +151,22 @@ void Machine::fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o
       for (std::uint32_t i = 0; i < count; ++i) std::memcpy(planes + ((o + 4 * i) & 0xFFFF) * 4, &v, 4);
     }
   } else if (s.layout == VideoStoreShortcut::Layout::planar && s.plane_bytes == 0xFFFFFFFFu) {
-    // Byte b of the doubleword fills all four planes at the b-th of its offsets.
-    std::uint32_t spread[4];
-    for (std::uint32_t b = 0; b < 4; ++b) spread[b] = ((v >> (8 * b)) & 0xFF) * 0x01010101u;
+    // Byte b of the doubleword fills all four planes at the b-th of its
+    // offsets: the 16 bytes of one doubleword are bytes 0 and 1 spread
+    // (low), then bytes 2 and 3 spread (high).
+    const std::uint64_t low = (v & 0xFF) * 0x01010101u | std::uint64_t{(v >> 8) & 0xFF} * 0x0101010100000000u;
+    const std::uint64_t high = ((v >> 16) & 0xFF) * 0x01010101u | std::uint64_t{v >> 24} * 0x0101010100000000u;
     if (no_wrap) {
-      for (std::uint32_t i = 0; i < count; ++i) std::memcpy(first + 16 * i, spread, 16);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        std::memcpy(first + 16 * i, &low, 8);
+        std::memcpy(first + 16 * i + 8, &high, 8);
+      }
     } else {
       for (std::uint32_t i = 0; i < count; ++i)
-        for (std::uint32_t b = 0; b < 4; ++b) std::memcpy(planes + ((o + 4 * i + b) & 0xFFFF) * 4, &spread[b], 4);
+        for (std::uint32_t b = 0; b < 4; ++b) {
+          const std::uint32_t spread = ((v >> (8 * b)) & 0xFF) * 0x01010101u;
+          std::memcpy(planes + ((o + 4 * i + b) & 0xFFFF) * 4, &spread, 4);
+        }
     }
   } else {
     for (std::uint32_t i = 0; i < count; ++i) Memory::put_word_through_shortcut(s, o + 4 * i, v);
@@ -172,22 +175,20 @@ void Machine::fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o
 
 void Machine::fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count) {
   while (count > 0) {
-    // Runs inside the video window go to the device in bulk, cut at the next
-    // device event so that events and interrupts come between the same two
-    // stores as they would one store at a time.
-    std::uint32_t a = linear(seg, off);
-    MemoryDevice* video = memory_.video_device();
+    const std::uint32_t a = linear(seg, off);
+    MemoryDevice* const video = memory_.video_device();
     if (video && Memory::is_video(a)) {
-      std::uint64_t n = count;
-      n = std::min<std::uint64_t>(n, (0xFFFFu - off) / 4 + 1);        // before the offset wraps
-      n = std::min<std::uint64_t>(n, (Memory::kVideoEnd - a) / 4);    // inside the window
-      n = next_event_ > now_ ? stores_before(now_, next_event_, n) : std::min<std::uint64_t>(n, 1);
-      // As far as the shortcut covers the run and its horizon is not reached,
-      // the stores go straight into the planes.
+      // The doublewords before the offset wraps and inside the video window.
+      std::uint32_t n = std::min(count, (0xFFFFu - off) / 4 + 1);
+      n = std::min(n, (Memory::kVideoEnd - a) / 4);
       const VideoStoreShortcut s = memory_.video_shortcut();  // a copy, which the planes' bytes cannot overlap
       const std::uint32_t o = a - s.first;
-      if (o < s.size && now_ < s.horizon) {
-        const std::uint64_t k = stores_before(now_, s.horizon, std::min<std::uint64_t>(n, (s.size - o) / 4));
+      if (o < s.size && s.size - o >= 4) {
+        // As far as the shortcut covers the run, the stores go straight into
+        // the planes, each starting before the horizon and before the next
+        // event (which comes once the last of them has ended).
+        const std::uint64_t k =
+            stores_before(now_, std::min(s.horizon, next_event_), std::min(n, (s.size - o) / 4));
         if (k > 0) {
           fill_through_shortcut(s, o, v, static_cast<std::uint32_t>(k));
           ++*s.generation;
@@ -196,11 +197,16 @@ void Machine::fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std:
           off = static_cast<std::uint16_t>(off + 4 * k);
           continue;
         }
-      }
-      if (n > 0) {
-        video->mem_fill32(a, v, static_cast<std::uint32_t>(n));
+        // The horizon or an event comes first: this store the usual way, the
+        // shortcut looked at again after it.
+      } else if (n > 0) {
+        // The device takes the run in bulk, cut at the next device event so
+        // that events and interrupts come between the same two stores as
+        // they would one store at a time.
+        n = next_event_ > now_ ? static_cast<std::uint32_t>(stores_before(now_, next_event_, n)) : 1;
+        video->mem_fill32(a, v, n);
         advance(n * kVideoMemoryCost);
-        count -= static_cast<std::uint32_t>(n);
+        count -= n;
         off = static_cast<std::uint16_t>(off + 4 * n);
         continue;
       }

@@ -61,7 +61,10 @@ class Machine {
   std::uint8_t in8(std::uint16_t port);
   std::uint16_t in16(std::uint16_t port);
   void out8(std::uint16_t port, std::uint8_t value);
-  void out16(std::uint16_t port, std::uint16_t value);
+  void out16(std::uint16_t port, std::uint16_t value) {
+    bus_.out16(port, value);
+    advance(kPortAccessCost);
+  }
   // A loop of `in al, port` until (al & mask) == value, as one call: the clock
   // jumps to the moment the device says the bits match. Throws MachineFault if
   // that moment can never come.
