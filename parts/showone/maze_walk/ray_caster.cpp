@@ -152,10 +152,11 @@ void render_columns(pc::Machine& m, const Camera& camera, int column_limit, std:
     const ColumnPlan p = plan_column(camera, a, c, maps);
     m.out16(port::kSequencer, port::pair(port::kSeqMapMask, column_plane_masks[c & 3]));
     auto dest = static_cast<std::uint16_t>(draw_page + p.top * 64 + c / 4);
-    std::uint16_t integer = p.texture_integer;
-    std::uint16_t fraction = p.texture_fraction;
-    const auto step_integer = static_cast<std::uint16_t>(p.texture_step >> 16);
-    const auto step_fraction = static_cast<std::uint16_t>(p.texture_step);
+    // The texture position as one 16.16 number: the carry out of the
+    // fraction goes into the integer part, which wraps at 16 bits.
+    std::uint32_t position = std::uint32_t{p.texture_integer} << 16 | p.texture_fraction;
+    const std::uint32_t step = p.texture_step;
+    const std::uint8_t shade = p.shade;
     // Down the column 64 bytes a row, a stretch of texels at a time (the
     // texture is the part's own memory: no interrupt handler changes it).
     const std::uint8_t* texture = m.ram(texture_segment, 0);
@@ -163,10 +164,8 @@ void render_columns(pc::Machine& m, const Camera& camera, int column_limit, std:
     for (int row = 0; row < p.rows;) {
       const int n = std::min<int>(p.rows - row, static_cast<int>(sizeof texels));
       for (int i = 0; i < n; ++i) {
-        texels[i] = static_cast<std::uint8_t>(texture[integer] + p.shade);
-        const std::uint32_t sum = std::uint32_t{fraction} + step_fraction;
-        fraction = static_cast<std::uint16_t>(sum);
-        integer = static_cast<std::uint16_t>(integer + step_integer + (sum >> 16));
+        texels[i] = static_cast<std::uint8_t>(texture[position >> 16] + shade);
+        position += step;
       }
       m.write8_run(port::kVideoSegment, dest, texels, static_cast<std::uint32_t>(n), 64);
       dest = static_cast<std::uint16_t>(dest + 64 * n);
