@@ -38,7 +38,34 @@ struct TexelSource {
     if (a < picture_bytes) return picture[a];
     return a < kSheetBytes ? texture[a] : 0;
   }
+  // The one array that holds every address from low to high, or null when
+  // they do not all come from the same one.
+  const std::uint8_t* whole(std::int64_t low, std::int64_t high) const {
+    if (high < static_cast<std::int64_t>(picture_bytes)) return picture;
+    if (low >= static_cast<std::int64_t>(picture_bytes) && high < static_cast<std::int64_t>(kSheetBytes)) return texture;
+    return nullptr;
+  }
 };
+
+// The lowest and highest address of texels 1 to h of a column that starts at
+// (u, v) and steps by (du, dv), `low` from 0 to FFFFh and `high` counted on
+// from it without wrapping round at 64 KB (so past FFFFh when the column's
+// addresses wrap). The integer parts of u and v move one way down the column,
+// so its ends bound them; wrapping at 32 bits changes neither the address
+// nor its order, as an address keeps only 16 bits.
+struct AddressSpan {
+  std::int64_t low, high;
+};
+
+AddressSpan column_addresses(Fixed u, Fixed du, Fixed v, Fixed dv, int h) {
+  const std::int64_t u_first = std::int64_t{u} + du, u_last = std::int64_t{u} + std::int64_t{h} * du;
+  const std::int64_t v_first = std::int64_t{v} + dv, v_last = std::int64_t{v} + std::int64_t{h} * dv;
+  // Integer parts rounded down (an arithmetic shift).
+  const std::int64_t low = (std::min(v_first, v_last) >> 16) * 256 + (std::min(u_first, u_last) >> 16);
+  const std::int64_t high = (std::max(v_first, v_last) >> 16) * 256 + (std::max(u_first, u_last) >> 16);
+  const std::int64_t wraps = low >> 16;
+  return {low - wraps * 65536, high - wraps * 65536};
+}
 
 // 32-bit additions that wrap as the machine's do.
 Fixed plus(Fixed a, Fixed b) { return static_cast<Fixed>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
@@ -66,14 +93,25 @@ void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& im
   Fixed u = f.forward.u, v = f.forward.v;
   const bool interrupts = m.interrupt_flag();
   m.cli();
-  // Down the column 64 bytes a row, a stretch of texels at a time.
+  // Down the column 64 bytes a row, a stretch of texels at a time. Where all
+  // its texels come from one array, none needs a look at the bounds.
+  const AddressSpan span = column_addresses(u, du, v, dv, h);
+  const std::uint8_t* const whole = image.whole(span.low, span.high);
   std::uint8_t texels[256];
   for (int k = 0; k < h;) {
     const int n = std::min<int>(h - k, static_cast<int>(sizeof texels));
-    for (int i = 0; i < n; ++i) {
-      u = plus(u, du);
-      v = plus(v, dv);
-      texels[i] = image.at(u, v);
+    if (whole) {
+      for (int i = 0; i < n; ++i) {
+        u = plus(u, du);
+        v = plus(v, dv);
+        texels[i] = whole[texel_address(u, v)];
+      }
+    } else {
+      for (int i = 0; i < n; ++i) {
+        u = plus(u, du);
+        v = plus(v, dv);
+        texels[i] = image.at(u, v);
+      }
     }
     m.write8_run(port::kVideoSegment, offset, texels, static_cast<std::uint32_t>(n), 64);
     offset = static_cast<std::uint16_t>(offset + 64 * n);

@@ -207,6 +207,64 @@ TEST(FaceFiller, WindowsLeaveOutAOrCAndShowThePictureInB) {
   EXPECT_EQ(part.at(110, 150), plain.at(110, 150));     // texel row 108
 }
 
+TEST(FaceFiller, ColumnsAcrossThePicturesEndAndTheSheetsEndTakeEachTexelFromItsOwnSource) {
+  // Window B over the whole face, and a picture in a colour the ramp texture
+  // never has: a texel shows the picture, the face's texture at the same
+  // address, or colour 0 past the sheet.
+  Sheet picture{};
+  picture.fill(250);
+  ColumnWindows b_everywhere;
+  b_everywhere.b = {0, 255};
+  struct Face {
+    std::array<TexturePoint, 4> texture;
+    bool address_grows_down;  // so the sources follow in that order down a column
+    std::size_t short_picture;  // bytes of a picture that ends inside the face
+    const char* what;
+  };
+  const Face faces[] = {
+      {{{{-20, 100}, {60, 100}, {60, 250}, {-20, 250}}}, true, 256 * 140 + 77, "rows 100 to 250, u from -20 into the row before"},
+      {{{{0, -40}, {200, -40}, {200, 60}, {0, 60}}}, false, 256 * 20 + 77, "rows -40 to 60: the addresses wrap round at 64 KB"},
+  };
+  for (const Face& face : faces) {
+    const FaceRecord f = face_with({{{40, 10}, {120, 10}, {120, 110}, {40, 110}}}, face.texture);
+    Screen plain;
+    fill_textured_face(plain.m, f, {0, &none_windows(), nullptr, 0});
+    for (std::size_t bytes : {std::size_t{0}, face.short_picture, kSheetBytes}) {
+      Screen s;
+      fill_textured_face(s.m, f, {0, &b_everywhere, picture.data(), bytes});
+      int from_picture = 0, past_the_sheet = 0;
+      for (int x = 41; x < 120; ++x) {
+        int stage = 0;
+        for (int y = 10; y < 110; ++y) {
+          const std::uint8_t got = s.at(x, y), texture = plain.at(x, y);
+          const int here = got == 250 ? 0 : texture != 0 ? 1 : 2;
+          if (face.address_grows_down) {
+            ASSERT_GE(here, stage) << face.what << ", " << bytes << " at " << x << "," << y;
+          }
+          stage = here;
+          if (here == 0) {
+            ASSERT_NE(texture, 0) << face.what << ", " << bytes << ": the picture only inside the sheet, at " << x
+                                  << "," << y;
+            ++from_picture;
+          } else {
+            ASSERT_EQ(got, texture) << face.what << ", " << bytes << " at " << x << "," << y;
+            past_the_sheet += here == 2;
+          }
+        }
+      }
+      EXPECT_GT(past_the_sheet, 0) << face.what;
+      if (bytes == 0) {
+        EXPECT_EQ(from_picture, 0) << face.what;
+      } else if (bytes == kSheetBytes) {
+        EXPECT_EQ(from_picture, s.extent().pixels) << face.what << ": every texel inside the sheet";
+      } else {
+        EXPECT_GT(from_picture, 0) << face.what << ", " << bytes;
+        EXPECT_LT(from_picture, s.extent().pixels) << face.what << ", " << bytes;
+      }
+    }
+  }
+}
+
 TEST(FaceFiller, ColumnsOffScreenAreSkippedButStillStepped) {
   const ColumnWindows none{{-900, -900}, {-900, -900}, {-900, -900}};
   // A face from column -20 to 300: only 0 to 255 are drawn, and a column's
