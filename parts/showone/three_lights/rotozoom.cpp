@@ -1,5 +1,7 @@
 #include "parts/showone/three_lights/rotozoom.h"
 
+#include <cstring>
+
 #include "frame/vga/ports.h"
 #include "parts/angle_256/circle_256.h"
 
@@ -32,6 +34,15 @@ std::uint16_t texel_offset(std::uint32_t p) {
   return static_cast<std::uint16_t>((v & 0xFF00) + (u >> 8) + kSampleOrigin);
 }
 
+// Four packed positions side by side (the compiler's vector extension: one
+// machine register where the target has them, plain words otherwise).
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+
+// texel_offset() of each of four positions.
+Lanes texel_offsets(Lanes p) {
+  return (((p >> 16) & 0xFF00) + ((p >> 8) & 0xFF) + kSampleOrigin) & 0xFFFF;
+}
+
 void next_row_pair(Walk& w) {
   w.v_row = static_cast<std::uint16_t>(w.v_row - w.s);
   w.u_row = static_cast<std::uint16_t>(w.u_row + w.t);
@@ -57,13 +68,22 @@ void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, Ro
   Walk w = start_walk(steps);
   m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
   std::uint16_t row = target.page;
-  // Each texel goes to a byte and the byte below it, in that order.
+  // Each texel goes to a byte and the byte below it, in that order. Where
+  // in the picture the blocks of a row pair sample is pure arithmetic, worked
+  // out four blocks at a time before the picture is read.
+  const Lanes first_steps = Lanes{1, 2, 3, 4} * w.step;
+  const Lanes four_steps = Lanes{} + 4 * w.step;
+  std::uint32_t offsets[kBlockColumns];
   pc::ByteStore stores[2 * kBlockColumns];
   for (int r = 0; r < kRowPairs; ++r) {
-    std::uint32_t p = static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row;
+    Lanes p = (Lanes{} + (static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row)) - first_steps;
+    for (int c = 0; c < kBlockColumns; c += 4) {
+      const Lanes o = texel_offsets(p);
+      std::memcpy(&offsets[c], &o, sizeof o);
+      p -= four_steps;
+    }
     for (int c = 0; c < kBlockColumns; ++c) {
-      p -= w.step;
-      const std::uint8_t texel = picture[texel_offset(p)];
+      const std::uint8_t texel = picture[offsets[c]];
       const auto at = static_cast<std::uint16_t>(row + c);
       stores[2 * c] = {at, texel};
       stores[2 * c + 1] = {static_cast<std::uint16_t>(at + kRowBytes), texel};
