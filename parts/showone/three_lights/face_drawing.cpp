@@ -123,27 +123,28 @@ void fill_row_span(pc::Machine& m, const DrawTarget& target, std::int16_t row, s
                    std::uint32_t fill) {
   const auto colour = static_cast<std::uint8_t>(fill);
   const std::uint16_t row_start = static_cast<std::uint16_t>(target.page + kRowBytes * row);
-  const int first = left / 4;
-  const int last = right / 4;
+  // Both ends lie in 0..255: shifts and masks give the byte and the plane.
+  const int first = left >> 2;
+  const int last = right >> 2;
   const auto at = [&](int byte) { return static_cast<std::uint16_t>(row_start + byte); };
   if (first == last) {
-    set_map_mask(m, kLeftEndMasks[left % 4] & kRightEndMasks[right % 4]);
+    set_map_mask(m, kLeftEndMasks[left & 3] & kRightEndMasks[right & 3]);
     m.write8(target.segment, at(first), colour);
     return;
   }
   int byte = first;
-  if (left % 4 != 0) {
-    set_map_mask(m, kLeftEndMasks[left % 4]);
+  if ((left & 3) != 0) {
+    set_map_mask(m, kLeftEndMasks[left & 3]);
     m.write8(target.segment, at(byte), colour);
     ++byte;
   }
   set_map_mask(m, 0x0F);
   // Doublewords as far as they fit before the last byte (one rep stosd), then at most three single bytes.
-  const int dwords = (last - byte) / 4;
+  const int dwords = (last - byte) >> 2;
   if (dwords > 0) m.fill32(target.segment, at(byte), fill, static_cast<std::uint32_t>(dwords));
   byte += 4 * dwords;
   for (; byte < last; ++byte) m.write8(target.segment, at(byte), colour);
-  set_map_mask(m, kRightEndMasks[right % 4]);
+  set_map_mask(m, kRightEndMasks[right & 3]);
   m.write8(target.segment, at(last), colour);
 }
 
