@@ -91,10 +91,10 @@ void draw_balls(pc::Machine& m, std::uint16_t segment, BallChainState& s) {
       const BallPlaneBlock& block = ball_path_records[place.path][static_cast<std::size_t>(j)];
       m.out16(frame::vga::port::kSequencer, block.map_mask_word);
       const std::vector<pc::ByteStore>& sprite = blocks[static_cast<std::size_t>(j)].stores;
-      stores.resize(sprite.size());
+      // The block's stores as they are, then moved to where the block lies.
+      stores.assign(sprite.begin(), sprite.end());
       const auto first = static_cast<std::uint16_t>(block.byte_offset + top);
-      for (std::size_t i = 0; i < sprite.size(); ++i)
-        stores[i] = {static_cast<std::uint16_t>(first + sprite[i].offset), sprite[i].value};
+      for (pc::ByteStore& st : stores) st.offset = static_cast<std::uint16_t>(st.offset + first);
       m.write8_list(segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
     }
   }
