@@ -1,6 +1,7 @@
 #include "parts/showone/window_cube/face_filler.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "frame/vga/ports.h"
 
@@ -84,6 +85,30 @@ void step_edge(const FaceRecord& face, FaceEdge& e, bool forward) {
   }
 }
 
+// Four texel positions side by side (the compiler's vector extension: one
+// machine register where the target has them, plain words otherwise).
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+
+// texel_address() of four positions.
+Lanes texel_addresses(Lanes u, Lanes v) { return (((v >> 8) & 0xFF00) + (u >> 16)) & 0xFFFF; }
+
+// Texels 1 to n (at most 256) of a stretch from (u, v) on, all read from
+// `source`: their addresses four at a time first, then the bytes.
+void read_stretch(const std::uint8_t* source, Fixed u, Fixed du, Fixed v, Fixed dv, int n, std::uint8_t* texels) {
+  const auto u0 = static_cast<std::uint32_t>(u), v0 = static_cast<std::uint32_t>(v);
+  const auto u_step = static_cast<std::uint32_t>(du), v_step = static_cast<std::uint32_t>(dv);
+  Lanes lanes_u = u0 + Lanes{1, 2, 3, 4} * u_step;
+  Lanes lanes_v = v0 + Lanes{1, 2, 3, 4} * v_step;
+  std::uint32_t addresses[256];
+  for (int i = 0; i < n; i += 4) {
+    const Lanes a = texel_addresses(lanes_u, lanes_v);
+    std::memcpy(&addresses[i], &a, sizeof a);
+    lanes_u += 4 * u_step;
+    lanes_v += 4 * v_step;
+  }
+  for (int i = 0; i < n; ++i) texels[i] = source[addresses[i]];
+}
+
 void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& image, std::uint16_t draw_page) {
   m.out16(port::kSequencer, port::pair(port::kSeqMapMask, static_cast<std::uint8_t>(1u << (f.x & 3))));
   const int row = integer_part(f.forward.y);
@@ -101,11 +126,9 @@ void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& im
   for (int k = 0; k < h;) {
     const int n = std::min<int>(h - k, static_cast<int>(sizeof texels));
     if (whole) {
-      for (int i = 0; i < n; ++i) {
-        u = plus(u, du);
-        v = plus(v, dv);
-        texels[i] = whole[texel_address(u, v)];
-      }
+      read_stretch(whole, u, du, v, dv, n, texels);
+      u = plus(u, static_cast<Fixed>(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(du)));
+      v = plus(v, static_cast<Fixed>(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(dv)));
     } else {
       for (int i = 0; i < n; ++i) {
         u = plus(u, du);
