@@ -64,17 +64,43 @@ std::uint16_t rotozoom_sample_offset(RotozoomSteps steps, int row_pair, int colu
   return texel_offset(p);
 }
 
-void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps) {
+std::span<pc::ByteStore> RotozoomStores::for_page(std::uint16_t page) {
+  for (std::size_t i = 0; i < kept_.size(); ++i) {
+    if (!kept_[i].stores.empty() && kept_[i].page == page) {
+      older_ = 1 - i;
+      return kept_[i].stores;
+    }
+  }
+  Kept& k = kept_[older_];
+  older_ = 1 - older_;
+  k.page = page;
+  k.stores.resize(2 * kBlockColumns * kRowPairs);
+  std::size_t i = 0;
+  for (int r = 0; r < kRowPairs; ++r) {
+    const auto row = static_cast<std::uint16_t>(page + 2 * kRowBytes * r);
+    for (int c = 0; c < kBlockColumns; ++c) {
+      const auto at = static_cast<std::uint16_t>(row + c);
+      k.stores[i++] = {at, 0};
+      k.stores[i++] = {static_cast<std::uint16_t>(at + kRowBytes), 0};
+    }
+  }
+  return k.stores;
+}
+
+void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps,
+                   RotozoomStores& kept) {
   Walk w = start_walk(steps);
   m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
-  std::uint16_t row = target.page;
-  // Each texel goes to a byte and the byte below it, in that order. Where
-  // in the picture the blocks of a row pair sample is pure arithmetic, worked
-  // out four blocks at a time before the picture is read.
+  // Each texel goes to a byte and the byte below it, in that order, the
+  // whole page as one batch (the picture is the part's own: no interrupt
+  // handler changes it). Where in the picture the blocks of a row pair
+  // sample is pure arithmetic, worked out four blocks at a time before the
+  // picture is read.
+  const std::span<pc::ByteStore> stores = kept.for_page(target.page);
   const Lanes first_steps = Lanes{1, 2, 3, 4} * w.step;
   const Lanes four_steps = Lanes{} + 4 * w.step;
   std::uint32_t offsets[kBlockColumns];
-  pc::ByteStore stores[2 * kBlockColumns];
+  pc::ByteStore* row_pair = stores.data();
   for (int r = 0; r < kRowPairs; ++r) {
     Lanes p = (Lanes{} + (static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row)) - first_steps;
     for (int c = 0; c < kBlockColumns; c += 4) {
@@ -84,19 +110,29 @@ void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, Ro
     }
     for (int c = 0; c < kBlockColumns; ++c) {
       const std::uint8_t texel = picture[offsets[c]];
-      const auto at = static_cast<std::uint16_t>(row + c);
-      stores[2 * c] = {at, texel};
-      stores[2 * c + 1] = {static_cast<std::uint16_t>(at + kRowBytes), texel};
+      row_pair[2 * c].value = texel;
+      row_pair[2 * c + 1].value = texel;
     }
-    m.write8_list(target.segment, stores, 2 * kBlockColumns);
+    row_pair += 2 * kBlockColumns;
     next_row_pair(w);
-    row = static_cast<std::uint16_t>(row + 2 * kRowBytes);
   }
+  m.write8_list(target.segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
+}
+
+void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps) {
+  RotozoomStores own;
+  draw_rotozoom(m, target, picture, steps, own);
+}
+
+void rotozoom_frame(pc::Machine& m, const DrawTarget& target, Picture picture, std::uint16_t& angle,
+                    RotozoomStores& kept) {
+  draw_rotozoom(m, target, picture, rotozoom_steps(angle), kept);
+  angle = static_cast<std::uint16_t>((angle + 1) & 0xFF);
 }
 
 void rotozoom_frame(pc::Machine& m, const DrawTarget& target, Picture picture, std::uint16_t& angle) {
-  draw_rotozoom(m, target, picture, rotozoom_steps(angle));
-  angle = static_cast<std::uint16_t>((angle + 1) & 0xFF);
+  RotozoomStores own;
+  rotozoom_frame(m, target, picture, angle, own);
 }
 
 }  // namespace three_lights

@@ -6,6 +6,7 @@
 #include "frame/vga/pages.h"
 #include "frame/vga/palette.h"
 #include "parts/showone/three_lights/face_drawing.h"
+#include "parts/showone/three_lights/rotozoom.h"
 #include "parts/showone/three_lights/vertex_transform.h"
 #include "platform/pc/pc.h"
 
@@ -93,6 +94,7 @@ class ThreeLights {
 
   pc::Machine& m_;
   ThreeLightsState s_;
+  RotozoomStores rotozoom_stores_;  // the background's stores, kept between frames
 };
 
 }  // namespace three_lights

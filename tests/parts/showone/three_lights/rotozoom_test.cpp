@@ -62,6 +62,29 @@ TEST(Rotozoom, EveryBlockSamplesThePictureAtItsStepsFromTheOrigin) {
     for (int plane = 0; plane < 4; ++plane) ASSERT_EQ(pc.vga().plane_byte(plane, 0x3C00 + b), 0xEE);
 }
 
+TEST(Rotozoom, KeptStoresDrawEveryPageAsStoresOfItsOwnDo) {
+  // Two pages by turns, then a third one and a page that wraps round the end
+  // of the segment, then the first two again: one set of kept stores against
+  // fresh stores every time, frame by frame over all of video memory.
+  three_lights_test::Mode256x240Pc kept_pc, fresh_pc;
+  const std::vector<std::uint8_t> picture = marked_picture();
+  const three_lights::Picture view(picture.data(), picture.size());
+  three_lights::RotozoomStores kept;
+  std::uint16_t angle = 0;
+  for (std::uint16_t page : {0x0000, 0x3C00, 0x0000, 0x3C00, 0x1E00, 0xF000, 0x3C00, 0x0000}) {
+    const std::uint16_t fresh_angle = angle;
+    three_lights::rotozoom_frame(kept_pc.machine(), {0xA000, page}, view, angle, kept);
+    three_lights::draw_rotozoom(fresh_pc.machine(), {0xA000, page}, view, three_lights::rotozoom_steps(fresh_angle));
+    angle = static_cast<std::uint16_t>(angle + 37);
+    EXPECT_EQ(kept_pc.machine().now(), fresh_pc.machine().now());
+    for (std::uint32_t b = 0; b < 0x10000; ++b)
+      for (int plane = 0; plane < 4; ++plane)
+        ASSERT_EQ(kept_pc.vga().plane_byte(plane, static_cast<std::uint16_t>(b)),
+                  fresh_pc.vga().plane_byte(plane, static_cast<std::uint16_t>(b)))
+            << "page " << page << ", plane " << plane << ", byte " << b;
+  }
+}
+
 TEST(Rotozoom, ABorrowOutOfTheColumnLowersTheRow) {
   // At angle 128 s' = -640 (FD80h) and t' = 22: after 24 steps from
   // (u, v) = (FD80h, 0016h) the row half has taken 23 borrows, so block 23
