@@ -173,7 +173,7 @@ void Machine::fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o
   }
 }
 
-void Machine::fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count) {
+void Machine::fill32_through(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count) {
   while (count > 0) {
     const std::uint32_t a = linear(seg, off);
     MemoryDevice* const video = memory_.video_device();

@@ -104,7 +104,23 @@ class Machine {
     write32_through(a, v);
   }
   // rep stosd / rep movsb as the programs use them (each element one access).
-  void fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count);
+  void fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count) {
+    // The common case: the shortcut covers the whole run, which does not
+    // wrap at 64 KB, its last store starts before the horizon and ends
+    // before the next event is due.
+    const std::uint32_t a = linear(seg, off);
+    const VideoStoreShortcut& s = memory_.video_shortcut();
+    const std::uint32_t o = a - s.first;
+    const Picos end = now_ + count * kVideoMemoryCost;
+    if (o < s.size && s.size - o >= 4 * std::uint64_t{count} && off + 4 * std::uint64_t{count} <= 0x10000 &&
+        end < next_event_ && end - kVideoMemoryCost < s.horizon && count > 0) {
+      fill_through_shortcut(s, o, v, count);
+      ++*s.generation;
+      now_ = end;
+      return;
+    }
+    fill32_through(seg, off, v, count);
+  }
   void copy_to(std::uint16_t seg, std::uint16_t off, const std::uint8_t* src, std::uint32_t count);
 
   // --- batches of byte stores (store_batches.cpp) ---
@@ -174,6 +190,8 @@ class Machine {
   // device or an event (or both) on the way.
   void write8_through(std::uint32_t a, std::uint8_t v);
   void write32_through(std::uint32_t a, std::uint32_t v);
+  // fill32() of a run the common case does not take whole.
+  void fill32_through(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count);
   static void fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o, std::uint32_t v, std::uint32_t count);
   // How many of `at_most` video stores from `now` on (store k at now + k *
   // kVideoMemoryCost) begin before `limit`.
