@@ -140,6 +140,17 @@ struct StridedStores {
     const std::uint32_t o = (window + at(from).offset) & 0xFFFF;
     put_strided(w, o, static_cast<std::int16_t>(stride), n, [&](std::uint32_t k) { return value(from + k); });
   }
+  // How many of stores from..from+n-1, from the first on, have offsets below
+  // `end` (the ones after the offsets wrap are not counted).
+  std::uint32_t below(std::uint32_t from, std::uint32_t n, std::uint32_t end) const {
+    const std::uint32_t o = at(from).offset;
+    if (n == 0 || o >= end) return 0;
+    const std::int32_t d = static_cast<std::int16_t>(stride);
+    const std::int64_t last = std::int64_t{o} + std::int64_t{d} * (n - 1);
+    if (last >= end) return static_cast<std::uint32_t>((end - o + static_cast<std::uint32_t>(d) - 1) / d);
+    if (last < 0) return o / static_cast<std::uint32_t>(-d) + 1;  // offsets down to 0
+    return n;
+  }
 };
 
 template <class ValueAt>
@@ -189,6 +200,11 @@ struct ListedStores {
         return;
     }
   }
+  std::uint32_t below(std::uint32_t from, std::uint32_t n, std::uint32_t end) const {
+    std::uint32_t k = 0;
+    while (k < n && stores[from + k].offset < end) ++k;
+    return k;
+  }
 };
 
 }  // namespace
@@ -207,35 +223,40 @@ void Machine::store_batch(std::uint16_t seg, std::uint32_t count, const Stores& 
     const Picos event_limit = next_event_ > kVideoMemoryCost ? next_event_ - kVideoMemoryCost : 0;
     const Picos limit = std::min(s.horizon, event_limit);
     const std::uint32_t window = base - s.first;
-    if (s.size > 0 && window < s.size && window + 0xFFFF < s.size && base + 0xFFFF < Memory::kSize) {
-      // The whole segment is in the window: the limit alone ends the stretch.
+    if (s.size > 0 && window < s.size && base + 0xFFFF < Memory::kSize) {
+      // The segment starts in the window, its offsets below `covered` in
+      // it (all of them, often): these and the limit end the stretch.
       // Store k of it happens at now + k * cost, which must be before the limit.
-      const auto n = static_cast<std::uint32_t>(stores_before(now_, limit, count - i));
+      const std::uint32_t covered = std::min<std::uint32_t>(0x10000, s.size - window);
+      auto n = static_cast<std::uint32_t>(stores_before(now_, limit, count - i));
+      if (covered < 0x10000) n = stores.below(i, n, covered);
       if (n > 0) {
         stores.put(PlaneWrite::of(s), window, i, n);
         ++*s.generation;
         now_ += n * kVideoMemoryCost;
         i += n;
       }
-    } else {
-      Picos t = now_;
-      std::uint8_t* const ram = memory_.ram(0);
-      for (; i < count; ++i) {
-        const ByteStore st = stores.at(i);
-        const std::uint32_t a = (base + st.offset) & (Memory::kSize - 1);
-        if (!Memory::is_video(a)) {
-          ram[a] = st.value;
-          continue;
-        }
-        const std::uint32_t o = a - s.first;
-        if (o >= s.size || t >= limit) break;
-        Memory::put_through_shortcut(s, o, st.value);
-        t += kVideoMemoryCost;
+      if (i == count) return;
+    }
+    // One store at a time up to one that the shortcut does not take (or
+    // the limit): RAM below or above the window, video bytes outside it.
+    Picos t = now_;
+    std::uint8_t* const ram = memory_.ram(0);
+    for (; i < count; ++i) {
+      const ByteStore st = stores.at(i);
+      const std::uint32_t a = (base + st.offset) & (Memory::kSize - 1);
+      if (!Memory::is_video(a)) {
+        ram[a] = st.value;
+        continue;
       }
-      if (t != now_) {
-        ++*s.generation;
-        now_ = t;
-      }
+      const std::uint32_t o = a - s.first;
+      if (o >= s.size || t >= limit) break;
+      Memory::put_through_shortcut(s, o, st.value);
+      t += kVideoMemoryCost;
+    }
+    if (t != now_) {
+      ++*s.generation;
+      now_ = t;
     }
     if (i == count) return;
     // This store has the device or an event (and so perhaps an interrupt
