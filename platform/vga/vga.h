@@ -135,8 +135,6 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   static constexpr std::uint32_t kWindowSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
   bool window_offset(std::uint32_t address, std::uint32_t& offset) const;
   std::uint32_t write_data(std::uint8_t value) const;
-  // `count` doubleword stores with no line start among them.
-  void fill_run(std::uint32_t address, std::uint32_t value, std::uint32_t count);
   std::uint32_t load_word(std::uint32_t plane_offset) const {
     std::uint32_t w;
     std::memcpy(&w, &vram_[(plane_offset & 0xFFFF) * 4u], 4);

@@ -111,6 +111,8 @@ void Vga::mem_write8(std::uint32_t address, std::uint8_t value) {
 }
 
 void Vga::mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t count) {
+  // Runs the store shortcut covers never come here (the machine puts them
+  // into the planes itself): these go byte by byte through mem_write8().
   // Store i happens at now + i * kVideoMemoryCost: the run is cut at each line
   // start that draws, so that the line shows the stores before it and no more.
   Picos at = machine_.now();
@@ -120,55 +122,11 @@ void Vga::mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t c
     if (draw_horizon_ != kNever)
       n = static_cast<std::uint32_t>(
           std::min<Picos>(n, (draw_horizon_ - at + kVideoMemoryCost - 1) / kVideoMemoryCost));
-    fill_run(address, value, n);
+    MemoryDevice::mem_fill32(address, value, n);
     address += 4 * n;
     count -= n;
     at += n * kVideoMemoryCost;
   }
-}
-
-void Vga::fill_run(std::uint32_t address, std::uint32_t value, std::uint32_t count) {
-  std::uint32_t first, last;
-  bool inside = window_offset(address, first) && window_offset(address + 4 * count - 1, last) &&
-                last == first + 4 * count - 1;
-  if (!inside || !simple_write_ || !seq_.odd_even_disabled()) {
-    MemoryDevice::mem_fill32(address, value, count);  // byte by byte through mem_write8()
-    return;
-  }
-  std::uint32_t mask = plane_bytes(seq_.map_mask());
-  if (seq_.chain4()) {
-    if (first & 3) {
-      MemoryDevice::mem_fill32(address, value, count);
-      return;
-    }
-    // Each aligned doubleword lands whole on one plane offset, byte b in plane b.
-    std::uint8_t* base = vram_.data();
-    if (mask == 0xFFFFFFFFu) {
-      for (std::uint32_t i = 0; i < count; ++i) std::memcpy(base + (first + 4 * i) * 4, &value, 4);
-    } else {
-      for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t o = first + 4 * i;
-        store_word(o, (load_word(o) & ~mask) | (value & mask));
-      }
-    }
-  } else {
-    // Unchained: byte b of each doubleword goes to every enabled plane at its own offset.
-    std::uint32_t spread[4];
-    for (int b = 0; b < 4; ++b) spread[b] = ((value >> (8 * b)) & 0xFF) * kEveryPlane & mask;
-    std::uint8_t* base = vram_.data();
-    if (mask == 0xFFFFFFFFu) {
-      for (std::uint32_t i = 0; i < count; ++i)
-        for (std::uint32_t b = 0; b < 4; ++b) std::memcpy(base + (first + 4 * i + b) * 4, &spread[b], 4);
-    } else {
-      for (std::uint32_t i = 0; i < count; ++i) {
-        for (std::uint32_t b = 0; b < 4; ++b) {
-          std::uint32_t o = first + 4 * i + b;
-          store_word(o, (load_word(o) & ~mask) | spread[b]);
-        }
-      }
-    }
-  }
-  ++vram_generation_;
 }
 
 }  // namespace pc
