@@ -1,6 +1,7 @@
 #include "parts/showone/maze_walk/ray_caster.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "frame/vga/ports.h"
 #include "parts/showone/maze_walk/tables/column_tables.h"
@@ -50,6 +51,32 @@ LineHit walk(std::uint16_t line, std::int16_t line_step, std::uint32_t along, st
 
 std::uint16_t map_entry(std::span<const std::uint16_t> map, std::uint32_t index) {
   return map[index & kMapIndexMask];
+}
+
+// Four texture positions side by side (the compiler's vector extension: one
+// machine register where the target has them, plain words otherwise).
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+
+// Texels 0 to n - 1 (n at most 256) of a strip from 16.16 `position` on,
+// shaded: where they lie in the texture four at a time first, then the bytes.
+void read_strip(const std::uint8_t* texture, std::uint32_t position, std::uint32_t step, std::uint8_t shade, int n,
+                std::uint8_t* texels) {
+  Lanes lanes = position + Lanes{0, 1, 2, 3} * step;
+  std::uint32_t at[256];
+  for (int i = 0; i < n; i += 4) {
+    const Lanes integer = lanes >> 16;
+    std::memcpy(&at[i], &integer, sizeof integer);
+    lanes += 4 * step;
+  }
+  const auto texel = [&](int i) { texels[i] = static_cast<std::uint8_t>(texture[at[i]] + shade); };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {  // four a step, as the loop costs as much as a read
+    texel(i);
+    texel(i + 1);
+    texel(i + 2);
+    texel(i + 3);
+  }
+  for (; i < n; ++i) texel(i);
 }
 
 }  // namespace
@@ -163,10 +190,8 @@ void render_columns(pc::Machine& m, const Camera& camera, int column_limit, std:
     std::uint8_t texels[256];
     for (int row = 0; row < p.rows;) {
       const int n = std::min<int>(p.rows - row, static_cast<int>(sizeof texels));
-      for (int i = 0; i < n; ++i) {
-        texels[i] = static_cast<std::uint8_t>(texture[position >> 16] + shade);
-        position += step;
-      }
+      read_strip(texture, position, step, shade, n, texels);
+      position += static_cast<std::uint32_t>(n) * step;
       m.write8_run(port::kVideoSegment, dest, texels, static_cast<std::uint32_t>(n), 64);
       dest = static_cast<std::uint16_t>(dest + 64 * n);
       row += n;
