@@ -1,5 +1,7 @@
 #include "parts/showone/window_cube/magnifying_lens.h"
 
+#include <algorithm>
+
 namespace window_cube {
 
 namespace {
@@ -10,9 +12,8 @@ constexpr std::int16_t kTurnAbove = 68, kTurnAtOrBelow = 5;
 
 void save_lens_area(const Sheet& sheet, LensState& lens, int row) {
   for (int r = 0; r < kLensSize; ++r)
-    for (int c = 0; c < kLensSize; ++c)
-      lens.buffer[static_cast<std::size_t>(r * kLensSize + c)] =
-          sheet[static_cast<std::size_t>((row + r) * kSheetWidth + kCleanCopy + lens.x + c)];
+    std::copy_n(sheet.begin() + (row + r) * kSheetWidth + kCleanCopy + lens.x, kLensSize,
+                lens.buffer.begin() + r * kLensSize);
 }
 
 void draw_lens(Sheet& sheet, const LensState& lens, int row) {
