@@ -108,10 +108,16 @@ void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, Ro
       std::memcpy(&offsets[c], &o, sizeof o);
       p -= four_steps;
     }
-    for (int c = 0; c < kBlockColumns; ++c) {
+    const auto block = [&](int c) {
       const std::uint8_t texel = picture[offsets[c]];
       row_pair[2 * c].value = texel;
       row_pair[2 * c + 1].value = texel;
+    };
+    for (int c = 0; c < kBlockColumns; c += 4) {  // four a step, as the loop costs as much as a block
+      block(c);
+      block(c + 1);
+      block(c + 2);
+      block(c + 3);
     }
     row_pair += 2 * kBlockColumns;
     next_row_pair(w);

@@ -106,7 +106,14 @@ void read_stretch(const std::uint8_t* source, Fixed u, Fixed du, Fixed v, Fixed 
     lanes_u += 4 * u_step;
     lanes_v += 4 * v_step;
   }
-  for (int i = 0; i < n; ++i) texels[i] = source[addresses[i]];
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {  // four a step, as the loop costs as much as a read
+    texels[i] = source[addresses[i]];
+    texels[i + 1] = source[addresses[i + 1]];
+    texels[i + 2] = source[addresses[i + 2]];
+    texels[i + 3] = source[addresses[i + 3]];
+  }
+  for (; i < n; ++i) texels[i] = source[addresses[i]];
 }
 
 void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& image, std::uint16_t draw_page) {
