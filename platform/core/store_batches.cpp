@@ -62,7 +62,7 @@ void put_masked(std::uint8_t* p, std::uint8_t v, std::uint32_t mask) {
 // at p: value(k) for store k, put(p, v) for one store.
 template <class ValueAt, class Put>
 void walk(std::uint8_t* p, std::ptrdiff_t step, std::uint32_t n, ValueAt value, Put put) {
-  std::uint32_t k = 0;
+  std::size_t k = 0;
   for (; k + 4 <= n; k += 4, p += 4 * step) {
     put(p, value(k));
     put(p + step, value(k + 1));
@@ -99,6 +99,19 @@ void put_straight(const PlaneWrite& w, std::uint32_t o, std::int32_t d, std::uin
         walk(w.planes + chain4_index(o), unchained_step, n, value, [](std::uint8_t* p, std::uint8_t v) { *p = v; });
         return;
       }
+      if (w.kind == Kind::chain4 && d == 1) {
+        // A row: four bytes from an aligned offset on are one plane offset,
+        // byte b in plane b, 16 bytes of the planes a group.
+        std::size_t k = 0;
+        for (; k < n && ((o + k) & 3) != 0; ++k) w.planes[chain4_index(static_cast<std::uint32_t>(o + k))] = value(k);
+        std::uint8_t* p = w.planes + 4 * (o + k);
+        for (; k + 4 <= n; k += 4, p += 16) {
+          const std::uint8_t group[4] = {value(k), value(k + 1), value(k + 2), value(k + 3)};
+          std::memcpy(p, group, 4);
+        }
+        for (; k < n; ++k) w.planes[chain4_index(static_cast<std::uint32_t>(o + k))] = value(k);
+        return;
+      }
       for (std::uint32_t k = 0; k < n; ++k) {
         const std::uint32_t at = o + static_cast<std::uint32_t>(static_cast<std::int32_t>(k) * d);
         if (w.kind == Kind::chain4 || ((w.mask >> (at & 3)) & 1)) w.planes[chain4_index(at)] = value(k);
@@ -120,7 +133,7 @@ void put_strided(const PlaneWrite& w, std::uint32_t o, std::int32_t d, std::uint
     } else if (last < 0) {
       m = o / static_cast<std::uint32_t>(-d) + 1;  // offsets down to 0
     }
-    put_straight(w, o, d, m, [&](std::uint32_t k) { return value(from + k); });
+    put_straight(w, o, d, m, [&](std::size_t k) { return value(from + k); });
     o = (o + static_cast<std::uint32_t>(d) * m) & 0xFFFF;
     from += m;
   }
@@ -138,7 +151,7 @@ struct StridedStores {
   // first byte as an offset into the window.
   void put(const PlaneWrite& w, std::uint32_t window, std::uint32_t from, std::uint32_t n) const {
     const std::uint32_t o = (window + at(from).offset) & 0xFFFF;
-    put_strided(w, o, static_cast<std::int16_t>(stride), n, [&](std::uint32_t k) { return value(from + k); });
+    put_strided(w, o, static_cast<std::int16_t>(stride), n, [&](std::size_t k) { return value(std::size_t{from} + k); });
   }
   // How many of stores from..from+n-1, from the first on, have offsets below
   // `end` (the ones after the offsets wrap are not counted).
@@ -170,7 +183,12 @@ struct ListedStores {
     auto each = [&](auto put_one) {
       if (shift == 0) {
         // The segment starts a plane offset 0: the offsets are the plane offsets.
-        for (std::uint32_t k = 0; k < n; ++k) put_one(list[k].offset, list[k].value);
+        std::uint32_t k = 0;
+        for (; k + 2 <= n; k += 2) {
+          put_one(list[k].offset, list[k].value);
+          put_one(list[k + 1].offset, list[k + 1].value);
+        }
+        if (k < n) put_one(list[k].offset, list[k].value);
       } else {
         for (std::uint32_t k = 0; k < n; ++k) put_one((shift + list[k].offset) & 0xFFFF, list[k].value);
       }
@@ -270,12 +288,12 @@ void Machine::store_batch(std::uint16_t seg, std::uint32_t count, const Stores& 
 
 void Machine::write8_run(std::uint16_t seg, std::uint16_t off, const std::uint8_t* values, std::uint32_t count,
                          std::uint16_t stride) {
-  store_batch(seg, count, strided(off, stride, [values](std::uint32_t i) { return values[i]; }));
+  store_batch(seg, count, strided(off, stride, [values](std::size_t i) { return values[i]; }));
 }
 
 void Machine::fill8(std::uint16_t seg, std::uint16_t off, std::uint8_t value, std::uint32_t count,
                     std::uint16_t stride) {
-  store_batch(seg, count, strided(off, stride, [value](std::uint32_t) { return value; }));
+  store_batch(seg, count, strided(off, stride, [value](std::size_t) { return value; }));
 }
 
 void Machine::write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count) {

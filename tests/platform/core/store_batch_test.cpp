@@ -249,6 +249,8 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
   const Case cases[] = {
       {"chain-4 row", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks, false, Kind::run, 0xA000,
        0x0100, 1, 300},
+      {"chain-4 row from an odd offset, wrapping at 64 KB", chain4, 0xA0000, 0x10000, 0x0F, 5 * kStore, 9 * kStore,
+       {21.5}, Handler::looks, false, Kind::run, 0xA000, 0xFFE3, 1, 61},
       {"chain-4 row, two planes", chain4, 0xA0000, 0x10000, 0x05, kNever, 0, {}, Handler::looks, false, Kind::run,
        0xA000, 0x0100, 1, 300},
       {"lines start during the row", chain4, 0xA0000, 0x10000, 0x0F, 7 * kStore + 1, 37 * kStore, {},
