@@ -150,8 +150,8 @@ bool SdlFrontEnd::open(std::string& why_not) {
     const SDL_PixelFormat* f = surface ? surface->format : nullptr;
     surface_ = f && f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
     if (!surface_) {
-      // Pixels of another size: drawn through a renderer after all, on a
-      // window that has had no surface.
+      // No surface, or not one of 8-bit colours in 4 bytes: drawn through a
+      // renderer after all, on a new window that has had no surface.
       SDL_DestroyWindow(window_);
       window_ = create_window();
     }
@@ -427,11 +427,11 @@ void SdlFrontEnd::show_on_surface(const pc::FrameImage& frame) {
     on_screen_ = pc::FrameImage{};
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made again after a resize
-  if (!surface || !surface->pixels) {
-    picture_.forget();
+  const bool must_lock = surface && SDL_MUSTLOCK(surface);
+  if (!surface || (must_lock && SDL_LockSurface(surface) != 0)) {
+    redraw_ = true;  // nothing drawn: the next frame draws all of it
     return;
   }
-  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
   const SDL_PixelFormat& f = *surface->format;
   PixelTarget target{static_cast<std::uint8_t*>(surface->pixels),
                      surface->w,
@@ -448,7 +448,7 @@ void SdlFrontEnd::show_on_surface(const pc::FrameImage& frame) {
     if (picture_.read_canvas(readback_, w, h))
       write_png(Recorder::still_path(options_.canvas_dir, "canvas", frame.number), w, h, readback_.data());
   }
-  if (locked) SDL_UnlockSurface(surface);
+  if (must_lock) SDL_UnlockSurface(surface);
   if (changed.empty()) return;
   rects_.clear();
   for (const Rect& r : changed) rects_.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
