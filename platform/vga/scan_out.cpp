@@ -35,6 +35,17 @@ constexpr std::array<std::uint32_t, 256> kSpreadBits = [] {
 // Offset of text font map n (sequencer 03h) in plane 2.
 constexpr std::uint32_t kFontMapBase[8] = {0x0000, 0x4000, 0x8000, 0xC000, 0x2000, 0x6000, 0xA000, 0xE000};
 
+// A line's inputs: a kind, then what the pixels are made of.
+//   fill:     kind, colour
+//   copy:     kind (the line above, unchanged since it was drawn)
+//   256:      kind, fetches, tail colour, DAC generation (2 words), the fetched plane words
+//   planar:   kind, fetches, tail colour, the 16 colours, the fetched plane words
+//   text:     kind, characters, tail colour, dots | line graphics << 8 | blink << 9, the 16 colours,
+//             each character's code | attribute << 8 | glyph row << 16
+// The tail colour (the border colour past the last fetch) is 0 where the fetches fill the line.
+enum LineKind : std::uint32_t { kFill = 1, kCopyOfAbove, k256, kPlanar, kText };
+constexpr std::size_t k256Header = 5, kPlanarHeader = 19, kTextHeader = 20;
+
 }  // namespace
 
 void Vga::begin_frame(Picos at) {
@@ -68,8 +79,12 @@ void Vga::begin_frame(Picos at) {
 
 // The frame buffer's lines lost their places: each holds something new, drawn from nothing known.
 void Vga::forget_lines() {
-  line_inputs_.assign(static_cast<std::size_t>(frame_.height), {});
-  checked_keys_.assign(static_cast<std::size_t>(frame_.height), LineKey{});
+  // A line's inputs are at most a header of kTextHeader words and a word for
+  // every four pixels (the fewest pixels a fetch or a character makes).
+  input_capacity_ = kTextHeader + static_cast<std::size_t>(frame_.width) / 4;
+  kept_inputs_.assign(static_cast<std::size_t>(frame_.height) * input_capacity_, 0);
+  kept_lines_.assign(static_cast<std::size_t>(frame_.height), KeptLine{});
+  scratch_inputs_.resize(input_capacity_);
   frame_.line_ids.resize(static_cast<std::size_t>(frame_.height));
   for (std::uint64_t& id : frame_.line_ids) id = ++last_content_id_;
   picture_changed_ = true;
@@ -125,79 +140,85 @@ void Vga::fill_line(std::uint8_t* out, int pixels, std::uint32_t rgb) {
   for (int x = 0; x < pixels; ++x) put_rgb(out + 3 * x, rgb);
 }
 
-// A line's inputs: a kind, then what the pixels are made of.
-//   fill:     kind, colour
-//   copy:     kind (the line above, unchanged since it was drawn)
-//   256:      kind, fetches, tail colour, DAC generation (2 words), the fetched plane words
-//   planar:   kind, fetches, tail colour, the 16 colours, the fetched plane words
-//   text:     kind, characters, tail colour, dots | line graphics << 8 | blink << 9, the 16 colours,
-//             each character's code | attribute << 8 | glyph row << 16
-// The tail colour (the border colour past the last fetch) is 0 where the fetches fill the line.
-namespace {
-enum LineKind : std::uint32_t { kFill = 1, kCopyOfAbove, k256, kPlanar, kText };
-constexpr std::size_t k256Header = 5, kPlanarHeader = 19, kTextHeader = 20;
-}  // namespace
-
 void Vga::draw_line(int y) {
   // A line drawn from the same row as the line above with no write to a port
   // or the planes between them is a copy of it. A line whose inputs are those
   // it had in the frame before keeps the pixels the frame buffer still holds:
   // the inputs are everything the pixels are made of (the fetched plane
   // words, the colours), so a write that matters shows as different inputs.
-  int width = frame_.width;
-  std::uint8_t* out = frame_.rgb.data() + static_cast<std::size_t>(y) * width * 3;
-  std::vector<std::uint32_t>& in = scratch_inputs_;
-  if (beam_.blank || seq_.screen_off()) {
-    in.assign({kFill, 0});
-    last_line_.valid = false;
-  } else if (!attr_.palette_source) {  // the CPU owns the palette: only the overscan colour shows
-    in.assign({kFill, dac_.rgb_of_entry(attr_.overscan())});
-    last_line_.valid = false;
-  } else {
-    vga::HorizontalTiming ht = horizontal_timing();
-    int chars = std::min(ht.display_chars, ht.total_chars);
-    bool text = !attr_.graphics();
-    LineKey key{row_address_, text ? row_scan_ : 0, vram_generation_, register_generation_, true};
-    if (y > 0 && last_line_.matches(key)) {
-      copy_line_above(y, out);
-      return;
-    }
-    last_line_ = key;
-    LineKey& checked = checked_keys_[static_cast<std::size_t>(y)];
-    if (checked.matches(key)) {
-      // Not a store or a register write since the line's inputs were last
-      // looked at for the same row: they are what they were.
-      line_above_kept_ = true;
-      return;
-    }
-    checked = key;
-    if (text) text_inputs(in, width, chars, ht.dots_per_char);
-    else graphics_inputs(in, width, chars);
+  std::size_t row = static_cast<std::size_t>(y);
+  KeptLine& line = kept_lines_[row];
+  if (beam_.blank || seq_.screen_off() || !attr_.palette_source) {
+    // Blank, or the CPU owns the palette: only the overscan colour shows.
+    draw_fill(y, beam_.blank || seq_.screen_off() ? 0 : dac_.rgb_of_entry(attr_.overscan()));
+    return;
   }
-  if (in[0] == kFill) checked_keys_[static_cast<std::size_t>(y)].valid = false;
-  std::vector<std::uint32_t>& kept = line_inputs_[static_cast<std::size_t>(y)];
-  bool same = kept == in;
+  bool text = !attr_.graphics();
+  LineKey key{row_address_, text ? row_scan_ : 0, vram_generation_, register_generation_, true};
+  if (y > 0 && last_line_.matches(key)) {
+    copy_line_above(y);
+    return;
+  }
+  last_line_ = key;
+  if (line.checked.matches(key)) {
+    // Not a store or a register write since the line's inputs were last
+    // looked at for the same row: they are what they were.
+    line_above_kept_ = true;
+    return;
+  }
+  line.checked = key;
+  std::uint32_t* kept = kept_inputs_.data() + row * input_capacity_;
+  int chars = std::min(ht_.display_chars, ht_.total_chars);
+  bool same = text ? keep_inputs(line, kept, text_inputs(scratch_inputs_.data(), frame_.width, chars, ht_.dots_per_char))
+                   : keep_graphics_inputs(line, kept, frame_.width, chars);
   line_above_kept_ = same;
   if (same) return;
-  kept.swap(in);
   picture_changed_ = true;
-  frame_.line_ids[static_cast<std::size_t>(y)] = ++last_content_id_;
-  if (kept[0] == kFill) fill_line(out, width, kept[1]);
-  else draw_from(kept, out, width);
+  frame_.line_ids[row] = ++last_content_id_;
+  draw_from(kept, frame_.rgb.data() + row * static_cast<std::size_t>(frame_.width) * 3, frame_.width);
+}
+
+bool Vga::keep_inputs(KeptLine& line, std::uint32_t* kept, std::size_t size) {
+  const std::uint32_t* in = scratch_inputs_.data();
+  if (line.size == size && std::equal(in, in + size, kept)) return true;
+  std::copy(in, in + size, kept);
+  line.size = static_cast<std::uint32_t>(size);
+  return false;
+}
+
+void Vga::draw_fill(int y, std::uint32_t rgb) {
+  std::size_t row = static_cast<std::size_t>(y);
+  KeptLine& line = kept_lines_[row];
+  std::uint32_t* kept = kept_inputs_.data() + row * input_capacity_;
+  last_line_.valid = false;
+  line.checked.valid = false;
+  bool same = line.size == 2 && kept[0] == kFill && kept[1] == rgb;
+  line_above_kept_ = same;
+  if (same) return;
+  kept[0] = kFill;
+  kept[1] = rgb;
+  line.size = 2;
+  picture_changed_ = true;
+  frame_.line_ids[row] = ++last_content_id_;
+  fill_line(frame_.rgb.data() + row * static_cast<std::size_t>(frame_.width) * 3, frame_.width, rgb);
 }
 
 // The line copies the line above: it holds that already when it did in the
 // frame before and the line above kept its pixels.
-void Vga::copy_line_above(int y, std::uint8_t* out) {
-  std::vector<std::uint32_t>& kept = line_inputs_[static_cast<std::size_t>(y)];
-  bool same = line_above_kept_ && kept.size() == 1 && kept[0] == kCopyOfAbove;
+void Vga::copy_line_above(int y) {
+  std::size_t row = static_cast<std::size_t>(y);
+  KeptLine& line = kept_lines_[row];
+  std::uint32_t* kept = kept_inputs_.data() + row * input_capacity_;
+  bool same = line_above_kept_ && line.size == 1 && kept[0] == kCopyOfAbove;
   line_above_kept_ = same;
   if (same) return;
-  kept.assign(1, kCopyOfAbove);
-  checked_keys_[static_cast<std::size_t>(y)].valid = false;
+  kept[0] = kCopyOfAbove;
+  line.size = 1;
+  line.checked.valid = false;
   picture_changed_ = true;
-  frame_.line_ids[static_cast<std::size_t>(y)] = frame_.line_ids[static_cast<std::size_t>(y) - 1];
+  frame_.line_ids[row] = frame_.line_ids[row - 1];
   std::size_t bytes = static_cast<std::size_t>(frame_.width) * 3;
+  std::uint8_t* out = frame_.rgb.data() + row * bytes;
   std::memcpy(out, out - bytes, bytes);
 }
 
@@ -214,29 +235,43 @@ void Vga::fetch_words(std::uint32_t* out, int chars) const {
   }
 }
 
-void Vga::graphics_inputs(std::vector<std::uint32_t>& in, int pixels, int chars) const {
+bool Vga::keep_graphics_inputs(KeptLine& line, std::uint32_t* kept, int pixels, int chars) {
   bool shift_256 = gc_.shift_256();
   int per_fetch = shift_256 ? 4 : 8;
   chars = std::min(chars, pixels / per_fetch);
-  std::uint32_t tail = pixels > per_fetch * chars ? dac_.rgb_of_entry(attr_.overscan()) : 0;
+  std::uint32_t n = static_cast<std::uint32_t>(chars);
+  std::uint32_t head[kPlanarHeader];
   std::size_t header = shift_256 ? k256Header : kPlanarHeader;
-  in.resize(header + static_cast<std::size_t>(chars));
-  in[1] = static_cast<std::uint32_t>(chars);
-  in[2] = tail;
+  head[1] = n;
+  head[2] = pixels > per_fetch * chars ? dac_.rgb_of_entry(attr_.overscan()) : 0;
   if (shift_256) {
-    in[0] = k256;
-    in[3] = static_cast<std::uint32_t>(dac_.lookup_generation());
-    in[4] = static_cast<std::uint32_t>(dac_.lookup_generation() >> 32);
+    head[0] = k256;
+    head[3] = static_cast<std::uint32_t>(dac_.lookup_generation());
+    head[4] = static_cast<std::uint32_t>(dac_.lookup_generation() >> 32);
   } else {
-    in[0] = kPlanar;
-    for (int v = 0; v < 16; ++v) in[3 + v] = dac_.rgb_of_pixel(attr_.dac_index(v & attr_.plane_enable()));
+    head[0] = kPlanar;
+    for (int v = 0; v < 16; ++v) head[3 + v] = dac_.rgb_of_pixel(attr_.dac_index(v & attr_.plane_enable()));
   }
-  fetch_words(in.data() + header, chars);
+  // The fetched words are compared where they are when they lie in a row
+  // (byte mode); otherwise they are gathered first.
+  const std::uint8_t* words;
+  if (crtc_.byte_mode() && !crtc_.doubleword_mode() && row_address_ + n <= 0x10000) {
+    words = &vram_[row_address_ * 4u];
+  } else {
+    fetch_words(scratch_inputs_.data(), chars);
+    words = reinterpret_cast<const std::uint8_t*>(scratch_inputs_.data());
+  }
+  if (line.size == header + n && std::equal(head, head + header, kept) &&
+      std::memcmp(kept + header, words, n * 4u) == 0)
+    return true;
+  std::copy(head, head + header, kept);
+  std::memcpy(kept + header, words, n * 4u);
+  line.size = static_cast<std::uint32_t>(header + n);
+  return false;
 }
 
-void Vga::text_inputs(std::vector<std::uint32_t>& in, int pixels, int chars, int dots) const {
+std::size_t Vga::text_inputs(std::uint32_t* in, int pixels, int chars, int dots) const {
   chars = std::min(chars, pixels / dots);
-  in.resize(kTextHeader + static_cast<std::size_t>(chars));
   in[0] = kText;
   in[1] = static_cast<std::uint32_t>(chars);
   in[2] = pixels > dots * chars ? dac_.rgb_of_entry(attr_.overscan()) : 0;
@@ -244,7 +279,7 @@ void Vga::text_inputs(std::vector<std::uint32_t>& in, int pixels, int chars, int
   for (int v = 0; v < 16; ++v) in[4 + v] = dac_.rgb_of_pixel(attr_.dac_index(v & attr_.plane_enable()));
   std::uint32_t map_a = kFontMapBase[seq_.char_map_a()];
   std::uint32_t map_b = kFontMapBase[seq_.char_map_b()];
-  std::uint32_t* cells = in.data() + kTextHeader;
+  std::uint32_t* cells = in + kTextHeader;
   for (int k = 0; k < chars; ++k) {
     std::uint32_t q = load_word(memory_address(row_address_ + static_cast<std::uint32_t>(k)));
     std::uint32_t ch = q & 0xFF;
@@ -253,16 +288,17 @@ void Vga::text_inputs(std::vector<std::uint32_t>& in, int pixels, int chars, int
         plane_byte(2, static_cast<std::uint16_t>(font + ch * 32 + static_cast<std::uint32_t>(row_scan_)));
     cells[k] = (q & 0xFFFF) | (glyph << 16);
   }
+  return kTextHeader + static_cast<std::size_t>(chars);
 }
 
-void Vga::draw_from(const std::vector<std::uint32_t>& in, std::uint8_t* out, int pixels) {
+void Vga::draw_from(const std::uint32_t* in, std::uint8_t* out, int pixels) {
   int chars = static_cast<int>(in[1]);
   std::uint32_t tail = in[2];
   switch (in[0]) {
-    case k256: draw_256(out, pixels, chars, in.data() + k256Header, tail); break;
-    case kPlanar: draw_planar(out, pixels, chars, in.data() + 3, in.data() + kPlanarHeader, tail); break;
+    case k256: draw_256(out, pixels, chars, in + k256Header, tail); break;
+    case kPlanar: draw_planar(out, pixels, chars, in + 3, in + kPlanarHeader, tail); break;
     default:
-      draw_text(out, pixels, chars, in[3], in.data() + 4, in.data() + kTextHeader, tail);
+      draw_text(out, pixels, chars, in[3], in + 4, in + kTextHeader, tail);
       break;
   }
 }

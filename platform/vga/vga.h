@@ -170,16 +170,23 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   // scan_out.cpp
   void begin_frame(Picos at);
   bool drawing_lines() const { return drawing_ && !frame_done_; }
+  struct KeptLine;
   void draw_line(int y);
-  void copy_line_above(int y, std::uint8_t* out);
+  void draw_fill(int y, std::uint32_t rgb);
+  void copy_line_above(int y);
+  // Whether the line's inputs are those kept for it (scratch_inputs_' first
+  // `size` words, or the graphics line's header and fetched words); if not,
+  // they are kept from now on.
+  bool keep_inputs(KeptLine& line, std::uint32_t* kept, std::size_t size);
+  bool keep_graphics_inputs(KeptLine& line, std::uint32_t* kept, int pixels, int chars);
   void end_of_line();
   void emit_frame();
   void forget_lines();
   std::uint32_t memory_address(std::uint32_t counter) const;
   void fetch_words(std::uint32_t* out, int chars) const;
-  void text_inputs(std::vector<std::uint32_t>& in, int pixels, int chars, int dots) const;
-  void graphics_inputs(std::vector<std::uint32_t>& in, int pixels, int chars) const;
-  void draw_from(const std::vector<std::uint32_t>& in, std::uint8_t* out, int pixels);
+  // Writes a text line's inputs to `in`, returns how many words they are.
+  std::size_t text_inputs(std::uint32_t* in, int pixels, int chars, int dots) const;
+  void draw_from(const std::uint32_t* in, std::uint8_t* out, int pixels);
   void draw_256(std::uint8_t* out, int pixels, int chars, const std::uint32_t* words, std::uint32_t tail);
   void draw_planar(std::uint8_t* out, int pixels, int chars, const std::uint32_t* colours,
                    const std::uint32_t* words, std::uint32_t tail);
@@ -252,10 +259,17 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   } last_line_;
   // What each line of the frame buffer was drawn from (see draw_line()): a
   // line whose inputs are those it had in the frame before keeps its pixels.
-  std::vector<std::vector<std::uint32_t>> line_inputs_;
-  // For each line, the row and generations its inputs were last built at.
-  std::vector<LineKey> checked_keys_;
-  std::vector<std::uint32_t> scratch_inputs_;
+  // Line y's inputs are the first `size` words at y * input_capacity_ in
+  // kept_inputs_; `checked` is the row and generations they were last
+  // looked at for.
+  struct KeptLine {
+    LineKey checked;
+    std::uint32_t size = 0;
+  };
+  std::vector<KeptLine> kept_lines_;
+  std::vector<std::uint32_t> kept_inputs_;
+  std::size_t input_capacity_ = 0;
+  std::vector<std::uint32_t> scratch_inputs_;  // input_capacity_ words
   bool line_above_kept_ = false;  // the line above holds what it held in the frame before
   bool picture_changed_ = true;   // a line was drawn since the last frame went out
   std::uint64_t last_content_id_ = 0;  // the last picture or line id given out
