@@ -154,7 +154,7 @@ void Vga::draw_line(int y) {
     return;
   }
   bool text = !attr_.graphics();
-  LineKey key{row_address_, text ? row_scan_ : 0, vram_generation_, register_generation_, true};
+  LineKey key{LineKey::row_of(row_address_, text ? row_scan_ : 0), vram_generation_, register_generation_, true};
   if (y > 0 && last_line_.matches(key)) {
     copy_line_above(y);
     return;

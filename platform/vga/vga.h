@@ -246,15 +246,19 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   bool frame_done_ = true;
   std::uint64_t frames_emitted_ = 0;
   struct LineKey {
-    std::uint32_t row_address = 0;
-    int row_scan = -1;
+    // The row address in the low 32 bits, the row scan above (one word, so
+    // that it is compared as it was built, in a register).
+    std::uint64_t row = ~std::uint64_t{0};
     std::uint64_t vram_generation = 0;
     std::uint64_t register_generation = 0;
     bool valid = false;
+    static std::uint64_t row_of(std::uint32_t address, int scan) {
+      return address | std::uint64_t{static_cast<std::uint32_t>(scan)} << 32;
+    }
     // A valid key taken at the same row with no store or register write since.
     bool matches(const LineKey& k) const {
-      return valid && row_address == k.row_address && row_scan == k.row_scan &&
-             vram_generation == k.vram_generation && register_generation == k.register_generation;
+      return valid && row == k.row && vram_generation == k.vram_generation &&
+             register_generation == k.register_generation;
     }
   } last_line_;
   // What each line of the frame buffer was drawn from (see draw_line()): a
