@@ -183,12 +183,7 @@ struct ListedStores {
     auto each = [&](auto put_one) {
       if (shift == 0) {
         // The segment starts a plane offset 0: the offsets are the plane offsets.
-        std::uint32_t k = 0;
-        for (; k + 2 <= n; k += 2) {
-          put_one(list[k].offset, list[k].value);
-          put_one(list[k + 1].offset, list[k + 1].value);
-        }
-        if (k < n) put_one(list[k].offset, list[k].value);
+        for (std::uint32_t k = 0; k < n; ++k) put_one(list[k].offset, list[k].value);
       } else {
         for (std::uint32_t k = 0; k < n; ++k) put_one((shift + list[k].offset) & 0xFFFF, list[k].value);
       }
