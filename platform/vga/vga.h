@@ -228,11 +228,14 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   Picos line_start_ = 0;
   Picos line_end_ = 0;
   Picos display_end_time_ = 0;  // horizontal display end within the current line
+  // The display end's offset within a line, for the two line lengths the
+  // clock's fraction gives (a line one picosecond longer now and then).
   struct {
-    Picos period = 0;
     int display_chars = -1, total_chars = -1;
-    Picos offset = 0;
-  } display_end_cache_;  // the display end's offset within a line of `period`
+    Picos period[2] = {0, 0};
+    Picos offset[2] = {0, 0};
+    int next = 0;  // the entry a third length replaces
+  } display_end_cache_;
   std::uint16_t latched_start_ = 0;
   std::uint16_t row_address_ = 0;
   int row_scan_ = 0;

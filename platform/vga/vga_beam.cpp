@@ -124,11 +124,24 @@ void Vga::start_line(Picos at) {
   line_start_ = at;
   line_end_ = at + period;
   // Lines come in one or two lengths: the display end's place in them is kept.
-  if (period != display_end_cache_.period || ht.display_chars != display_end_cache_.display_chars ||
-      ht.total_chars != display_end_cache_.total_chars) {
-    display_end_cache_ = {period, ht.display_chars, ht.total_chars, display_end_in(0, period, ht)};
+  auto& cache = display_end_cache_;
+  if (ht.display_chars != cache.display_chars || ht.total_chars != cache.total_chars) {
+    cache.display_chars = ht.display_chars;
+    cache.total_chars = ht.total_chars;
+    cache.period[0] = cache.period[1] = 0;  // no line is 0 long
   }
-  display_end_time_ = at + display_end_cache_.offset;
+  Picos offset;
+  if (period == cache.period[0]) {
+    offset = cache.offset[0];
+  } else if (period == cache.period[1]) {
+    offset = cache.offset[1];
+  } else {
+    offset = display_end_in(0, period, ht);
+    cache.period[cache.next] = period;
+    cache.offset[cache.next] = offset;
+    cache.next ^= 1;
+  }
+  display_end_time_ = at + offset;
 
   if (new_frame) begin_frame(at);
   if (pixels_ && !frame_done_ && beam_.line < frame_lines_) draw_line(beam_.line);
