@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/core/time.h"
 
@@ -30,9 +32,18 @@ class IoBus {
  public:
   IoBus() { devices_.fill(nullptr); }
 
-  void claim(std::uint16_t port, IoDevice* device) { devices_[port] = device; }
+  void claim(std::uint16_t port, IoDevice* device) { claim_range(port, 1, device); }
   void claim_range(std::uint16_t first, std::uint16_t count, IoDevice* device) {
     for (std::uint32_t p = first; p < std::uint32_t{first} + count; ++p) devices_[p & 0xFFFF] = device;
+    claims_.emplace_back(first, count);
+  }
+  // Every port unclaimed, as on a new bus. Only the ports claimed since the
+  // bus was new are written: the table is 512 KB, the claims a few hundred
+  // ports (a machine reset once per fuzz input).
+  void reset() {
+    for (const auto& [first, count] : claims_)
+      for (std::uint32_t p = first; p < std::uint32_t{first} + count; ++p) devices_[p & 0xFFFF] = nullptr;
+    claims_.clear();
   }
   IoDevice* device_at(std::uint16_t port) const { return devices_[port]; }
 
@@ -57,6 +68,7 @@ class IoBus {
 
  private:
   std::array<IoDevice*, 65536> devices_;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> claims_;  // first port and count of each claim
 };
 
 }  // namespace pc

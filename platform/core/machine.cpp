@@ -6,9 +6,28 @@
 
 namespace pc {
 
-Machine::Machine() : Machine(std::vector<std::uint8_t>{}) {}
+Machine::Machine() : pit_(*this) { install_own_devices(); }
 
-Machine::Machine(std::vector<std::uint8_t>&& recycled_ram) : memory_(std::move(recycled_ram)), pit_(*this) {
+void Machine::reset() {
+  now_ = 0;
+  next_event_ = kNever;
+  servicing_events_ = false;
+  scheduled_.clear();
+  bus_.reset();
+  memory_.reset();
+  pic_ = Pic{};
+  pit_ = Pit(*this);
+  cpu_ = Regs{};
+  interrupt_flag_ = true;
+  hardware_depth_ = 0;
+  handlers_.clear();
+  next_handler_offset_ = kFirstHandlerOffset;
+  interrupt_observers_.clear();
+  trace_sink_ = nullptr;
+  install_own_devices();
+}
+
+void Machine::install_own_devices() {
   pic_.install(bus_);
   pit_.install(bus_);
   add_scheduled(&pit_);

@@ -36,10 +36,13 @@ using InterruptHandler = std::function<void(Regs&)>;
 class Machine {
  public:
   Machine();
-  // A new machine in the RAM storage an old one gave up (memory().release_ram()).
-  explicit Machine(std::vector<std::uint8_t>&& recycled_ram);
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
+  // Back to the state of a new machine, in the same storage: no device, no
+  // handler, no observer, all RAM zero, the clock at 0. Devices attached
+  // before are forgotten (they must not be used on it again). Costs far less
+  // than building a machine (a fuzz target's one machine per input).
+  void reset();
 
   // --- clock and events (machine.cpp) ---
   Picos now() const { return now_; }
@@ -212,9 +215,11 @@ class Machine {
   void enter_handler(const InterruptHandler& handler, Regs& regs, bool hardware);
   void push_frame(Regs& regs);
   void pop_frame(Regs& regs);
+  void install_own_devices();
   void install_bios_vectors();
   void bios_timer_tick(Regs& regs);
 
+  // reset() puts every member below back as a new machine has it.
   Picos now_ = 0;
   Picos next_event_ = kNever;
   bool servicing_events_ = false;
@@ -233,7 +238,8 @@ class Machine {
     InterruptHandler handler;
   };
   std::unordered_map<std::uint32_t, Registered> handlers_;
-  std::uint16_t next_handler_offset_ = 0x1000;
+  static constexpr std::uint16_t kFirstHandlerOffset = 0x1000;
+  std::uint16_t next_handler_offset_ = kFirstHandlerOffset;
   std::vector<std::function<void(std::uint8_t, const Regs&)>> interrupt_observers_;
   std::function<void(const std::string&)> trace_sink_;
 };

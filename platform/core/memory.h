@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "platform/core/time.h"
@@ -47,16 +46,12 @@ class Memory {
   static constexpr std::uint32_t kVideoEnd = 0xC0000;
 
   Memory() : ram_(kSize, 0) {}
-  // As new (all zero), in the storage another memory gave up with
-  // release_ram(): a machine built once per input (a fuzz target) does not
-  // map a fresh megabyte each time.
-  explicit Memory(std::vector<std::uint8_t>&& recycled) : ram_(std::move(recycled)) {
-    if (ram_.size() != kSize) {
-      ram_.assign(kSize, 0);
-      return;
-    }
-    // Most of a recycled megabyte was never written: reading a page to find
-    // it all zero costs less than writing it again.
+
+  // As new: all RAM zero, no video device, no shortcut. The storage stays
+  // (a machine reset once per fuzz input maps no fresh megabyte).
+  void reset() {
+    // Most of the megabyte was never written: reading a page to find it all
+    // zero costs less than writing it again.
     constexpr std::size_t kPage = 4096;
     for (std::size_t p = 0; p < kSize; p += kPage) {
       std::uint64_t any = 0;
@@ -67,9 +62,9 @@ class Memory {
       }
       if (any) std::memset(ram_.data() + p, 0, kPage);
     }
+    video_ = nullptr;
+    shortcut_ = VideoStoreShortcut{};
   }
-  // Gives the RAM's storage up for a later Memory; this one holds no RAM after.
-  std::vector<std::uint8_t> release_ram() { return std::move(ram_); }
 
   static constexpr bool is_video(std::uint32_t a) { return a >= kVideoFirst && a < kVideoEnd; }
   void map_video(MemoryDevice* device) { video_ = device; }

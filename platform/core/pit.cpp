@@ -16,20 +16,20 @@ Picos Pit::boundary(std::uint64_t k) const {
 
 void Pit::load(std::uint32_t divisor) {
   divisor_ = divisor == 0 ? 65536 : divisor;
-  start_ = machine_.now();
+  start_ = machine_->now();
   periods_done_ = 0;
   next_ = boundary(1);
-  machine_.reschedule();
+  machine_->reschedule();
 }
 
 void Pit::run_event(Picos /*now*/) {
-  machine_.pic().raise(0);
+  machine_->pic().raise(0);
   ++periods_done_;
   next_ = boundary(periods_done_ + 1);
 }
 
 std::uint16_t Pit::current_count() const {
-  Picos now = machine_.now();
+  Picos now = machine_->now();
   unsigned __int128 ticks = static_cast<unsigned __int128>(now - start_) * kInputHz / kPicosPerSecond;
   std::uint32_t into = static_cast<std::uint32_t>(ticks % divisor_);
   return static_cast<std::uint16_t>(divisor_ - into);

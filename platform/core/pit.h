@@ -18,7 +18,7 @@ class Pit : public IoDevice, public Scheduled {
   static constexpr std::uint16_t kChannel0Port = 0x40;
   static constexpr std::uint16_t kControlPort = 0x43;
 
-  explicit Pit(Machine& machine) : machine_(machine) {}
+  explicit Pit(Machine& machine) : machine_(&machine) {}
   void install(IoBus& bus);
 
   std::uint8_t in8(std::uint16_t port) override;
@@ -36,7 +36,7 @@ class Pit : public IoDevice, public Scheduled {
   void load(std::uint32_t divisor);
   std::uint16_t current_count() const;
 
-  Machine& machine_;
+  Machine* machine_;  // a pointer, so that a new timer can be assigned over this one
   std::uint32_t divisor_ = 65536;
   Picos start_ = 0;
   std::uint64_t periods_done_ = 0;

@@ -2,6 +2,7 @@
 // tests take with them.
 #pragma once
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -24,19 +25,12 @@ inline constexpr pc::FarPtr kNameAt{0x0000, 0x1000};
 template <class Card>
 struct BasicRig {
   BasicRig() = default;
-  // A rig whose machine takes over RAM storage an earlier rig's gave up.
-  explicit BasicRig(std::vector<std::uint8_t>&& recycled_ram) : machine(std::move(recycled_ram)) {}
+  // A rig on a machine of the caller's, new or just reset (the fuzz target
+  // resets one machine for each input instead of building one).
+  explicit BasicRig(pc::Machine& new_machine) : own_machine(nullptr), machine(new_machine) {}
 
-  pc::Machine machine;
-  // When set, takes the machine's RAM storage as the rig goes: after the
-  // parts below (the player puts the vectors back), before the machine.
-  struct RamReturn {
-    pc::Machine& machine;
-    std::vector<std::uint8_t>* to = nullptr;
-    ~RamReturn() {
-      if (to) *to = machine.memory().release_ram();
-    }
-  } ram_return{machine};
+  std::unique_ptr<pc::Machine> own_machine = std::make_unique<pc::Machine>();
+  pc::Machine& machine = *own_machine;
   Card card{machine};
   FakeDos dos{machine};
   player::Player player{machine};

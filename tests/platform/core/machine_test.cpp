@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/machine.h"
@@ -88,38 +89,148 @@ TEST(Clock, PollingWaitJumpsToTheChange) {
   EXPECT_EQ(m.now(), 2'000'000'000 + kPortAccessCost);
 }
 
-// A machine built in the RAM storage an old one gave up starts as any new
-// one: the storage is reused (no fresh megabyte), its contents are not.
-TEST(Memory, AMachineInRecycledRamStartsAsANewOne) {
-  std::vector<std::uint8_t> ram;
-  const std::uint8_t* storage = nullptr;
-  {
-    Machine old;
-    for (std::uint32_t a = 0; a < Memory::kVideoFirst; a += 4099) *old.memory().ram(a) = 0x5A;
-    storage = old.memory().ram(0);
-    ram = old.memory().release_ram();
+class CountingEvents : public Scheduled {
+ public:
+  Picos next_event() const override { return next; }
+  void run_event(Picos now) override {
+    ++runs;
+    next = now + kPicosPerSecond / 1000;
   }
-  Machine fresh(std::move(ram));
-  Machine plain;
-  EXPECT_EQ(fresh.memory().ram(0), storage);
-  for (std::uint32_t a = 0; a < Memory::kVideoFirst; ++a)
-    ASSERT_EQ(*fresh.memory().ram(a), *plain.memory().ram(a)) << a;  // zero but for the BIOS vectors
+  Picos next = kPicosPerSecond / 1000;
+  int runs = 0;
+};
+
+class CountingVideo : public MemoryDevice {
+ public:
+  std::uint8_t mem_read8(std::uint32_t) override { return 0x42; }
+  void mem_write8(std::uint32_t, std::uint8_t) override { ++writes; }
+  int writes = 0;
+};
+
+// Everything a program, a device or a test can leave in a machine, then a
+// reset: the machine is a new one in every respect one can look at, and goes
+// on exactly as a new one does, in the same storage.
+TEST(Machine, AResetMachineStartsExactlyAsANewOne) {
+  Machine used;
+  RecordingDevice ports;
+  CountingEvents events;
+  CountingVideo video;
+  std::vector<std::uint8_t> planes(4 * 0x10000);
+  std::uint64_t generation = 0;
+  int traced = 0, observed = 0, handled = 0;
+  used.bus().claim_range(0x300, 0x10, &ports);
+  used.bus().claim_range(0xFFF8, 0x10, &ports);  // wraps to ports 0-7
+  used.bus().claim(Pic::kCommandPort, &ports);   // over the machine's own
+  used.add_scheduled(&events);
+  used.memory().map_video(&video);
+  used.memory().video_shortcut() = {VideoStoreShortcut::Layout::chain4, Memory::kVideoFirst, 0x10000, 0x0F, 0,
+                                    planes.data(), &generation, kNever};
+  used.set_trace_sink([&](const std::string&) { ++traced; });
+  used.on_software_interrupt([&](std::uint8_t, const Regs&) { ++observed; });
+  const FarPtr mine = used.register_handler("mine", [&](Regs&) { ++handled; });
+  used.set_vector(0x21, mine);
+  used.set_vector(0x08, mine);
+  used.out8(0x43, 0x34);
+  used.out8(0x40, 0x2F);
+  used.out8(0x40, 0x2E);
+  used.out8(Pic::kMaskPort, 0xFE);
+  for (std::uint32_t a = 0; a < Memory::kSize; a += 4093) *used.memory().ram(a) = 0x5A;
+  used.write8(0xA000, 0x10, 7);
+  used.cpu().eax = 0x1234;
+  used.cpu().ss = 0x9000;
+  used.cpu().flags = 0x0203;
+  used.trace("line");
+  used.interrupt(0x21);
+  used.run_until(kPicosPerSecond / 10);
+  used.pic().raise(0);
+  used.cli();
+  const std::uint8_t* storage = used.memory().ram(0);
+
+  used.reset();
+  Machine fresh;
+
+  EXPECT_EQ(used.memory().ram(0), storage);
+  EXPECT_EQ(std::memcmp(used.memory().ram(0), fresh.memory().ram(0), Memory::kSize), 0);
+  EXPECT_EQ(used.now(), fresh.now());
+  EXPECT_EQ(used.next_event(), fresh.next_event());
+  EXPECT_EQ(used.interrupt_flag(), fresh.interrupt_flag());
+  EXPECT_FALSE(used.in_hardware_interrupt());
+  for (std::uint32_t p = 0; p < 0x10000; ++p) {
+    const auto port = static_cast<std::uint16_t>(p);
+    const IoDevice* f = fresh.bus().device_at(port);
+    const IoDevice* u = used.bus().device_at(port);
+    if (f == &fresh.pic()) {
+      EXPECT_EQ(u, &used.pic()) << std::hex << p;
+    } else if (f == &fresh.pit()) {
+      EXPECT_EQ(u, &used.pit()) << std::hex << p;
+    } else {
+      ASSERT_EQ(f, nullptr) << std::hex << p;
+      EXPECT_EQ(u, nullptr) << std::hex << p;
+    }
+  }
+  EXPECT_EQ(used.memory().video_device(), nullptr);
+  const VideoStoreShortcut& s = used.memory().video_shortcut();
+  EXPECT_EQ(s.size, 0u);
+  EXPECT_EQ(s.planes, nullptr);
+  EXPECT_EQ(s.generation, nullptr);
+  EXPECT_EQ(s.horizon, kNever);
+  for (int n = 0; n < 256; ++n) {
+    const auto v = static_cast<std::uint8_t>(n);
+    EXPECT_EQ(used.vector(v).packed(), fresh.vector(v).packed()) << n;
+    EXPECT_EQ(used.handler_name(used.vector(v)), fresh.handler_name(fresh.vector(v))) << n;
+  }
+  EXPECT_EQ(used.handler_name(mine), "");
+  const Regs& ru = used.cpu();
+  const Regs& rf = fresh.cpu();
+  EXPECT_EQ(std::vector<std::uint32_t>({ru.eax, ru.ebx, ru.ecx, ru.edx, ru.esi, ru.edi, ru.ebp, ru.esp, ru.cs, ru.ds,
+                                        ru.es, ru.fs, ru.gs, ru.ss, ru.flags}),
+            std::vector<std::uint32_t>({rf.eax, rf.ebx, rf.ecx, rf.edx, rf.esi, rf.edi, rf.ebp, rf.esp, rf.cs, rf.ds,
+                                        rf.es, rf.fs, rf.gs, rf.ss, rf.flags}));
+  EXPECT_EQ(used.pic().mask(), fresh.pic().mask());
+  EXPECT_EQ(used.pic().deliverable(), fresh.pic().deliverable());
+  for (int irq = 0; irq < 8; ++irq) {
+    EXPECT_EQ(used.pic().requested(irq), fresh.pic().requested(irq)) << irq;
+    EXPECT_EQ(used.pic().in_service(irq), fresh.pic().in_service(irq)) << irq;
+  }
+  EXPECT_EQ(used.pit().divisor(), fresh.pit().divisor());
+  EXPECT_EQ(used.pit().period_start(), fresh.pit().period_start());
+  EXPECT_EQ(used.pit().next_event(), fresh.pit().next_event());
+
+  // Both go on alike, the old devices, observers and handlers left out.
+  const int runs = events.runs;
+  const int writes = video.writes;
+  const std::uint64_t changes = generation;
+  const std::size_t port_writes = ports.writes.size();
+  const int handled_before = handled;
+  for (Machine* m : {&used, &fresh}) {
+    EXPECT_EQ(m->register_handler("next", [](Regs&) {}).packed(), (FarPtr{0x1000, 0xF000}.packed()));
+    m->trace("line");
+    m->interrupt(0x21);
+    m->write8(0xA000, 0x10, 7);
+    m->run_until(kPicosPerSecond);
+  }
+  EXPECT_EQ(std::memcmp(used.memory().ram(0), fresh.memory().ram(0), Memory::kSize), 0);  // the BIOS's 18 ticks
+  EXPECT_EQ(used.now(), fresh.now());
+  EXPECT_EQ(used.in8(0x40), fresh.in8(0x40));
+  EXPECT_EQ(used.in8(0x300), 0xFF);
+  EXPECT_EQ(events.runs, runs);
+  EXPECT_EQ(video.writes, writes);
+  EXPECT_EQ(generation, changes);
+  EXPECT_EQ(ports.writes.size(), port_writes);  // the end of each BIOS tick to the new PIC
+  EXPECT_EQ(traced, 1);
+  EXPECT_EQ(observed, 1);
+  EXPECT_EQ(handled, handled_before);
 }
 
 // Bytes left alone at the edges of pages and of the megabyte, one at a time,
-// are gone in the next machine built in that storage.
-TEST(Memory, RecycledRamForgetsASingleByteAnywhere) {
+// are gone after a reset.
+TEST(Memory, AResetForgetsASingleByteAnywhere) {
   Machine plain;
-  std::vector<std::uint8_t> ram = Machine().memory().release_ram();
+  Machine used;
   for (std::uint32_t a : {0x0u, 0x3FFu, 0x400u, 0xFFFu, 0x1000u, 0x7FFFFu, 0x9FFFFu, 0xA0000u, 0xFFFFEu, 0xFFFFFu}) {
-    {
-      Machine used(std::move(ram));
-      *used.memory().ram(a) = 0xA5;
-      ram = used.memory().release_ram();
-    }
-    Machine fresh(std::move(ram));
-    EXPECT_EQ(std::memcmp(fresh.memory().ram(0), plain.memory().ram(0), Memory::kSize), 0) << std::hex << a;
-    ram = fresh.memory().release_ram();
+    *used.memory().ram(a) = 0xA5;
+    used.reset();
+    EXPECT_EQ(std::memcmp(used.memory().ram(0), plain.memory().ram(0), Memory::kSize), 0) << std::hex << a;
   }
 }
 

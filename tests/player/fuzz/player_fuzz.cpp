@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "tests/player/fuzz/sample_memory_watch.h"
@@ -21,17 +20,17 @@ constexpr int kInterrupts = 100;
 
 using FuzzRig = player_test::BasicRig<player_test::SampleMemoryWatch>;
 
-// Every input gets a freshly built rig, always in this one place, its
-// machine in the RAM storage of the one before: no input maps (and faults
-// in) fresh megabytes, and none sees what another left.
+// Every input gets a freshly built rig, always in this one place, on the one
+// machine reset to its new state: no input maps (and faults in) a fresh
+// megabyte or fills a fresh port table, and none sees what another left.
+pc::Machine machine;
 std::optional<FuzzRig> rig;
-std::vector<std::uint8_t> ram;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  rig.emplace(std::move(ram));
-  rig->ram_return.to = &ram;
+  machine.reset();
+  rig.emplace(machine);
   // The module file is libFuzzer's own copy of the input, served in place.
   std::vector<std::string> faults = player_test::play_hostile(*rig, std::span(data, size), kInterrupts);
   rig.reset();
