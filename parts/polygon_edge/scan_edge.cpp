@@ -42,8 +42,14 @@ void scan_edge(const EdgeWalkCopy& copy, std::span<Span> table, std::int16_t x1,
   const std::int16_t last = std::min(y2, copy.last_row);
   const auto slope = static_cast<std::uint32_t>(edge_slope(x1, y1, x2, y2));
   std::uint32_t x = static_cast<std::uint32_t>(static_cast<std::uint16_t>(x1)) << 16;
-  for (std::int32_t y = y1; y <= last; ++y) {
-    if (y >= 0) store(table[static_cast<std::size_t>(y)], column, static_cast<std::int16_t>(x >> 16));
+  std::int32_t y = y1;
+  if (y < 0) {  // the rows above the table are stepped over, not stored
+    x += slope * static_cast<std::uint32_t>(-y);
+    y = 0;
+  }
+  std::int16_t Span::*const end = column == Column::left ? &Span::left : &Span::right;
+  for (; y <= last; ++y) {
+    table[static_cast<std::size_t>(y)].*end = static_cast<std::int16_t>(x >> 16);
     x += slope;
   }
 }
