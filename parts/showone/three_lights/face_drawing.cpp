@@ -38,6 +38,37 @@ void walk_outline(const FaceEntry& face, std::span<const ScreenPoint> projected,
   } while (projected[face.corners[j]].y < bottom);
 }
 
+// fill_row_span(), inlined into the face's row loop: a call costs about as
+// much as a short row's own work.
+[[gnu::always_inline]] inline void fill_span(pc::Machine& m, const DrawTarget& target, std::int16_t row,
+                                             std::int16_t left, std::int16_t right, std::uint32_t fill) {
+  const auto colour = static_cast<std::uint8_t>(fill);
+  const std::uint16_t row_start = static_cast<std::uint16_t>(target.page + kRowBytes * row);
+  // Both ends lie in 0..255: shifts and masks give the byte and the plane.
+  const int first = left >> 2;
+  const int last = right >> 2;
+  const auto at = [&](int byte) { return static_cast<std::uint16_t>(row_start + byte); };
+  if (first == last) {
+    set_map_mask(m, kLeftEndMasks[left & 3] & kRightEndMasks[right & 3]);
+    m.write8(target.segment, at(first), colour);
+    return;
+  }
+  int byte = first;
+  if ((left & 3) != 0) {
+    set_map_mask(m, kLeftEndMasks[left & 3]);
+    m.write8(target.segment, at(byte), colour);
+    ++byte;
+  }
+  set_map_mask(m, 0x0F);
+  // Doublewords as far as they fit before the last byte (one rep stosd), then at most three single bytes.
+  const int dwords = (last - byte) >> 2;
+  if (dwords > 0) m.fill32(target.segment, at(byte), fill, static_cast<std::uint32_t>(dwords));
+  byte += 4 * dwords;
+  for (; byte < last; ++byte) m.write8(target.segment, at(byte), colour);
+  set_map_mask(m, kRightEndMasks[right & 3]);
+  m.write8(target.segment, at(last), colour);
+}
+
 }  // namespace
 
 std::int32_t face_cross_product(const FaceEntry& face, std::span<const ScreenPoint> projected) {
@@ -121,31 +152,7 @@ void draw_object(pc::Machine& m, const DrawTarget& target, Scene& scene, ObjectR
 
 void fill_row_span(pc::Machine& m, const DrawTarget& target, std::int16_t row, std::int16_t left, std::int16_t right,
                    std::uint32_t fill) {
-  const auto colour = static_cast<std::uint8_t>(fill);
-  const std::uint16_t row_start = static_cast<std::uint16_t>(target.page + kRowBytes * row);
-  // Both ends lie in 0..255: shifts and masks give the byte and the plane.
-  const int first = left >> 2;
-  const int last = right >> 2;
-  const auto at = [&](int byte) { return static_cast<std::uint16_t>(row_start + byte); };
-  if (first == last) {
-    set_map_mask(m, kLeftEndMasks[left & 3] & kRightEndMasks[right & 3]);
-    m.write8(target.segment, at(first), colour);
-    return;
-  }
-  int byte = first;
-  if ((left & 3) != 0) {
-    set_map_mask(m, kLeftEndMasks[left & 3]);
-    m.write8(target.segment, at(byte), colour);
-    ++byte;
-  }
-  set_map_mask(m, 0x0F);
-  // Doublewords as far as they fit before the last byte (one rep stosd), then at most three single bytes.
-  const int dwords = (last - byte) >> 2;
-  if (dwords > 0) m.fill32(target.segment, at(byte), fill, static_cast<std::uint32_t>(dwords));
-  byte += 4 * dwords;
-  for (; byte < last; ++byte) m.write8(target.segment, at(byte), colour);
-  set_map_mask(m, kRightEndMasks[right & 3]);
-  m.write8(target.segment, at(last), colour);
+  fill_span(m, target, row, left, right, fill);
 }
 
 void fill_face_spans(pc::Machine& m, const DrawTarget& target, const SpanTable& spans, std::uint8_t colour,
@@ -159,7 +166,7 @@ void fill_face_spans(pc::Machine& m, const DrawTarget& target, const SpanTable& 
     if (right < left || right < 0 || left > kLastColumn) continue;
     left = std::max<std::int16_t>(left, 0);
     right = std::min(right, kLastColumn);
-    fill_row_span(m, target, r, left, right, fill);
+    fill_span(m, target, r, left, right, fill);
   }
 }
 
