@@ -165,6 +165,8 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   // After the beam moved or the timing or the sink changed: when the next
   // frame is due and from when on a store must wait for lines to be drawn.
   void plan_ahead();
+  // When line `target` of the beam's frame (a line after the current one) starts.
+  Picos start_of_line(int target);
   std::uint8_t status_bits(const vga::VerticalState& s, const vga::VerticalTiming& vt, bool past_display) const;
 
   // scan_out.cpp
@@ -228,6 +230,14 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   Picos line_start_ = 0;
   Picos line_end_ = 0;
   Picos display_end_time_ = 0;  // horizontal display end within the current line
+  std::uint64_t timing_generation_ = 0;  // counts the changes of ht_ and vt_
+  struct LineStartCache {
+    std::uint64_t frame = 0;  // frame_.number of the beam's frame
+    int line = -1;
+    std::uint64_t timing = 0;
+    Picos at = 0;
+  } line_start_cache_[2];  // the frame's end and the frame's wrap
+  int line_start_cache_next_ = 0;
   // The display end's offset within a line, for the two line lengths the
   // clock's fraction gives (a line one picosecond longer now and then).
   struct {

@@ -74,17 +74,13 @@ void Vga::plan_ahead() {
   if (!powered_on_) {
     event = 0;
   } else if (sink_ || drawing_lines()) {
-    vga::VerticalTiming vt = vertical_timing();
-    vga::HorizontalTiming ht = horizontal_timing();
     // The counter wraps to line 0 once it passes the last line of the frame.
-    int to_wrap = std::max(1, vt.lines_per_frame - beam_.line);
-    Picos wrap = line_end_ + line_clock_.peek_duration(ht, static_cast<std::uint64_t>(to_wrap - 1));
+    int to_wrap = std::max(1, vertical_timing().lines_per_frame - beam_.line);
+    Picos wrap = start_of_line(beam_.line + to_wrap);
     if (drawing_lines()) {
       // The frame goes to the sink as the line after its last visible one begins.
       int to_done = frame_lines_ - beam_.line;
-      event = to_done < to_wrap
-                  ? line_end_ + line_clock_.peek_duration(ht, static_cast<std::uint64_t>(to_done - 1))
-                  : wrap;
+      event = to_done < to_wrap ? start_of_line(frame_lines_) : wrap;
       horizon = pixels_ ? line_end_ : event;  // without pixels, stores wait for nothing
     } else {
       event = wrap;  // the next frame begins, to be drawn for the sink
@@ -97,6 +93,20 @@ void Vga::plan_ahead() {
     event_time_ = event;
     machine_.reschedule();
   }
+}
+
+Picos Vga::start_of_line(int target) {
+  std::uint64_t ahead = static_cast<std::uint64_t>(target - beam_.line - 1);  // whole lines after this one
+  if (ahead == 0) return line_end_;
+  // Each line's length carries the clock's fraction on exactly, so where a
+  // line of the frame starts stays put as the beam moves towards it, until
+  // the timing changes.
+  for (const LineStartCache& c : line_start_cache_)
+    if (c.frame == frame_.number && c.line == target && c.timing == timing_generation_) return c.at;
+  LineStartCache& c = line_start_cache_[line_start_cache_next_];
+  line_start_cache_next_ ^= 1;
+  c = {frame_.number, target, timing_generation_, line_end_ + line_clock_.peek_duration(horizontal_timing(), ahead)};
+  return c.at;
 }
 
 void Vga::start_line(Picos at) {

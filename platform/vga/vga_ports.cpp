@@ -326,6 +326,7 @@ void Vga::timing_changed() {
                       vt.lines_per_frame != vt_.lines_per_frame;
   ht_ = ht;
   vt_ = vt;
+  ++timing_generation_;
   if (moments_move) plan_ahead();
 }
 
