@@ -183,7 +183,15 @@ struct ListedStores {
     auto each = [&](auto put_one) {
       if (shift == 0) {
         // The segment starts a plane offset 0: the offsets are the plane offsets.
-        for (std::uint32_t k = 0; k < n; ++k) put_one(list[k].offset, list[k].value);
+        const ByteStore* p = list;
+        const ByteStore* const end = list + n;
+        for (; end - p >= 4; p += 4) {
+          put_one(p[0].offset, p[0].value);
+          put_one(p[1].offset, p[1].value);
+          put_one(p[2].offset, p[2].value);
+          put_one(p[3].offset, p[3].value);
+        }
+        for (; p != end; ++p) put_one(p->offset, p->value);
       } else {
         for (std::uint32_t k = 0; k < n; ++k) put_one((shift + list[k].offset) & 0xFFFF, list[k].value);
       }
