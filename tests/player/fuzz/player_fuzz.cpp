@@ -28,6 +28,17 @@ std::optional<FuzzRig> rig;
 
 }  // namespace
 
+// The address sanitizer's options for this target; ASAN_OPTIONS adds to them
+// and overrides them. A block used after it was freed is found while it is in
+// quarantine. Every input frees libFuzzer's copy of itself (up to the largest
+// module, half a megabyte): the default quarantine of 256 MB keeps hundreds
+// of those, and while it fills, the allocator takes fresh pages, which the
+// kernel must fault in and clear, where it could reuse freed ones (a quarter
+// of a worker's page faults). 32 MB still hold what the 60 inputs before
+// freed (far more with smaller inputs), so a use after free in the same input
+// or a later one is still reported.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   machine.reset();
   rig.emplace(machine);
