@@ -8,13 +8,13 @@ namespace pc {
 
 Machine::Machine() : pit_(*this) { install_own_devices(); }
 
-void Machine::reset() {
+void Machine::reset(std::span<const Memory::Stretch> ram_written) {
   now_ = 0;
   next_event_ = kNever;
   servicing_events_ = false;
   scheduled_.clear();
   bus_.reset();
-  memory_.reset();
+  memory_.reset(ram_written);
   pic_ = Pic{};
   pit_ = Pit(*this);
   cpu_ = Regs{};

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,7 +43,11 @@ class Machine {
   // handler, no observer, all RAM zero, the clock at 0. Devices attached
   // before are forgotten (they must not be used on it again). Costs far less
   // than building a machine (a fuzz target's one machine per input).
-  void reset();
+  void reset() { reset(std::span(&Memory::kWholeRam, 1)); }
+  // As reset(), the RAM cleared only in the pages `ram_written` touches: for
+  // a caller that knows every byte written since the machine was new or last
+  // reset lies in them.
+  void reset(std::span<const Memory::Stretch> ram_written);
 
   // --- clock and events (machine.cpp) ---
   Picos now() const { return now_; }

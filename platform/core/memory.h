@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/core/time.h"
@@ -47,23 +48,36 @@ class Memory {
 
   Memory() : ram_(kSize, 0) {}
 
+  // `count` bytes of the address space from linear address `first`.
+  struct Stretch {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  static constexpr Stretch kWholeRam{0, kSize};
+
   // As new: all RAM zero, no video device, no shortcut. The storage stays
   // (a machine reset once per fuzz input maps no fresh megabyte).
-  void reset() {
-    // Most of the megabyte was never written: reading a page to find it all
-    // zero costs less than writing it again.
-    constexpr std::size_t kPage = 4096;
-    for (std::size_t p = 0; p < kSize; p += kPage) {
-      std::uint64_t any = 0;
-      for (std::size_t i = 0; i < kPage; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, ram_.data() + p + i, 8);
-        any |= w;
-      }
-      if (any) std::memset(ram_.data() + p, 0, kPage);
+  void reset() { reset(std::span(&kWholeRam, 1)); }
+  // As reset(), for a caller that knows where RAM can have been written
+  // since it was last all zero: only the pages `written` touches are looked
+  // at, and the RAM is as new only if nothing was written outside them.
+  void reset(std::span<const Stretch> written) {
+    // Most pages were never written: reading a page to find it all zero
+    // costs less than writing it again.
+    for (const Stretch& s : written) {
+      if (s.count == 0 || s.first >= kSize) continue;
+      const std::uint32_t end = s.count > kSize - s.first ? kSize : s.first + s.count;
+      for (std::uint32_t p = s.first & ~(kPage - 1); p < end; p += kPage)
+        if (!page_is_zero(p)) std::memset(ram_.data() + p, 0, kPage);
     }
     video_ = nullptr;
     shortcut_ = VideoStoreShortcut{};
+  }
+  // Whether every byte of RAM is zero.
+  bool ram_is_zero() const {
+    for (std::uint32_t p = 0; p < kSize; p += kPage)
+      if (!page_is_zero(p)) return false;
+    return true;
   }
 
   static constexpr bool is_video(std::uint32_t a) { return a >= kVideoFirst && a < kVideoEnd; }
@@ -129,6 +143,17 @@ class Memory {
   const std::uint8_t* ram(std::uint32_t a) const { return ram_.data() + (a & (kSize - 1)); }
 
  private:
+  static constexpr std::uint32_t kPage = 4096;
+  bool page_is_zero(std::uint32_t p) const {
+    std::uint64_t any = 0;
+    for (std::uint32_t i = 0; i < kPage; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, ram_.data() + p + i, 8);
+      any |= w;
+    }
+    return any == 0;
+  }
+
   std::vector<std::uint8_t> ram_;
   MemoryDevice* video_ = nullptr;
   VideoStoreShortcut shortcut_;

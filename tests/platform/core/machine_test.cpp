@@ -234,5 +234,32 @@ TEST(Memory, AResetForgetsASingleByteAnywhere) {
   }
 }
 
+// Told where RAM was written, a reset looks at the pages those stretches
+// touch, whole, and no others: what lies beyond is left (and seen).
+TEST(Memory, AResetGivenWhereRamWasWrittenClearsThePagesItTouches) {
+  struct Case {
+    Memory::Stretch written;
+    std::vector<std::uint32_t> bytes;  // set before the reset
+    bool zero_after;
+  } cases[] = {
+      {{0x1234, 1}, {0x1234, 0x1000, 0x1FFF}, true},
+      {{0x1FFF, 2}, {0x1FFF, 0x2000, 0x2FFF, 0x1000}, true},
+      {{0xFFFFF, 1}, {0xFFFFF, 0xFF000}, true},
+      {{0xFFFF0, 0x100}, {0xFFFFF}, true},  // clipped at the end of the megabyte
+      {{0x20000, 0}, {0x20000}, false},
+      {{0x0, 0x1000}, {0x0, 0x1000}, false},
+      {{0x0, 0x10000}, {0x5, 0x50000}, false},
+  };
+  Memory memory;
+  for (const Case& c : cases) {
+    for (std::uint32_t a : c.bytes) *memory.ram(a) = 0x77;
+    const Memory::Stretch written[] = {c.written};
+    memory.reset(written);
+    EXPECT_EQ(memory.ram_is_zero(), c.zero_after) << std::hex << c.written.first << "+" << c.written.count;
+    memory.reset();
+    EXPECT_TRUE(memory.ram_is_zero());
+  }
+}
+
 }  // namespace
 }  // namespace pc

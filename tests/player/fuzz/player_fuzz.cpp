@@ -26,6 +26,23 @@ using FuzzRig = player_test::BasicRig<player_test::SampleMemoryWatch>;
 pc::Machine machine;
 std::optional<FuzzRig> rig;
 
+// Where an input can have written RAM: the interrupt vectors, the BIOS data
+// and the stack (SS = 0) in the first 64 KB, the file's name, and the blocks
+// DOS handed out (a read into anything else is a broken rule, which ends the
+// run). The reset looks at these pages alone instead of the whole megabyte.
+std::vector<pc::Memory::Stretch> ram_written;
+// Every so many inputs the whole megabyte is looked at as well, so that a
+// write anywhere else, which a later input would see, is found.
+constexpr int kWholeRamCheckEvery = 64;
+int inputs_run = 0;
+
+void note_ram_written(const FuzzRig& r) {
+  ram_written.assign(1, pc::Memory::Stretch{0, 0x10000});
+  ram_written.push_back(pc::Memory::Stretch{pc::linear(player_test::kNameAt.segment, player_test::kNameAt.offset), 16});
+  for (const player_test::FakeDos::Block& b : r.dos.blocks)
+    ram_written.push_back(pc::Memory::Stretch{b.segment * 16u, b.paragraphs * 16u});
+}
+
 }  // namespace
 
 // The address sanitizer's options for this target; ASAN_OPTIONS adds to them
@@ -40,14 +57,22 @@ std::optional<FuzzRig> rig;
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  machine.reset();
+  machine.reset(ram_written);
   rig.emplace(machine);
   // The module file is libFuzzer's own copy of the input, served in place.
   std::vector<std::string> faults = player_test::play_hostile(*rig, std::span(data, size), kInterrupts);
+  note_ram_written(*rig);
   rig.reset();
   if (!faults.empty()) {
     std::fprintf(stderr, "player fault: %s\n", faults[0].c_str());
     std::abort();
+  }
+  if (++inputs_run % kWholeRamCheckEvery == 0) {
+    machine.memory().reset(ram_written);
+    if (!machine.memory().ram_is_zero()) {
+      std::fprintf(stderr, "fuzz target: RAM written outside the vectors, the stack, the name and the DOS blocks\n");
+      std::abort();
+    }
   }
   return 0;
 }
