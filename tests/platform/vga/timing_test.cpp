@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,6 +206,31 @@ TEST(InputStatus, DisplayDisabledBitFollowsTheBeamAcrossLinesAndFrames) {
   EXPECT_EQ(pc.vga.current_line(), 1);
   EXPECT_EQ(pc.m.now(), pc.vga.line_start() + pc::kPortAccessCost);
   EXPECT_EQ(pc.m.in8(0x3DA) & 0x09, 0x00);
+}
+
+// 13h's lines are 31.777557... us: the clock's fraction makes some a
+// picosecond longer than the others, and on either length the bit is set from
+// 80 of the line's 100 characters on. (A read takes a port access: even lines
+// are read a picosecond before their display end, odd lines at it.)
+TEST(InputStatus, TheDisplayEndKeepsItsPlaceOnLinesOfBothLengths) {
+  VgaMachine pc;
+  pc.set_mode(0x13);
+  pc.wait_retrace_start();
+  pc.m.wait_port(0x3DA, 0x01, 0x00);  // line 0 begins
+  std::set<pc::Picos> lengths[2];
+  for (int y = 0; y < 400; ++y) {
+    ASSERT_EQ(pc.vga.current_line(), y);
+    pc::Picos start = pc.vga.line_start();
+    pc::Picos end = pc.vga.next_line_start();
+    lengths[y & 1].insert(end - start);
+    pc::Picos display_end = start + (end - start) * 80 / 100;
+    bool odd = y & 1;
+    pc.m.run_until(odd ? display_end : display_end - 1);
+    EXPECT_EQ(pc.m.in8(0x3DA) & 0x01, odd ? 0x01 : 0x00) << "line " << y;
+    pc.m.run_until(end);
+  }
+  EXPECT_EQ(lengths[0].size(), 2u);
+  EXPECT_EQ(lengths[1].size(), 2u);
 }
 
 TEST(StartAddress, IsLatchedAtTheRetraceStartAndUsedFromTheNextFrame) {
