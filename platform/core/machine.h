@@ -147,6 +147,11 @@ class Machine {
                   std::uint16_t stride = 1);
   // `value` at off + i * stride.
   void fill8(std::uint16_t seg, std::uint16_t off, std::uint8_t value, std::uint32_t count, std::uint16_t stride = 1);
+  // values[i] at off + i * stride, then again at off + i * stride + second
+  // (2 * count stores: a row of bytes each doubled into the row `second`
+  // bytes further on, as a picture drawn in blocks two lines high).
+  void write8_run_twice(std::uint16_t seg, std::uint16_t off, const std::uint8_t* values, std::uint32_t count,
+                        std::uint16_t second, std::uint16_t stride = 1);
   // stores[i].value at stores[i].offset, any offsets in any order.
   void write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count);
   Memory& memory() { return memory_; }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/machine.h"
 
@@ -171,13 +174,41 @@ StridedStores<ValueAt> strided(std::uint16_t off, std::uint16_t stride, ValueAt 
   return {off, stride, value};
 }
 
+// each(put_one) with put_one(o, v) the store of v at plane offset o (o <=
+// FFFFh) for the way `w` writes, chosen once for all the stores `each` makes.
+template <class Each>
+void with_plane_store(const PlaneWrite& w, Each each) {
+  using Kind = PlaneWrite::Kind;
+  std::uint8_t* const planes = w.planes;
+  switch (w.kind) {
+    case Kind::one_plane:
+      each([planes](std::uint32_t o, std::uint8_t v) { planes[4 * std::size_t{o}] = v; });
+      return;
+    case Kind::all_planes:
+      each([planes](std::uint32_t o, std::uint8_t v) { put_spread(planes + 4 * std::size_t{o}, v); });
+      return;
+    case Kind::some_planes:
+      each([planes, mask = w.mask](std::uint32_t o, std::uint8_t v) { put_masked(planes + 4 * std::size_t{o}, v, mask); });
+      return;
+    case Kind::no_plane:
+      return;
+    case Kind::chain4:
+      each([planes](std::uint32_t o, std::uint8_t v) { planes[chain4_index(o)] = v; });
+      return;
+    case Kind::chain4_some:
+      each([planes, mask = w.mask](std::uint32_t o, std::uint8_t v) {
+        if ((mask >> (o & 3)) & 1) planes[chain4_index(o)] = v;
+      });
+      return;
+  }
+}
+
 // Any stores at any offsets.
 struct ListedStores {
   const ByteStore* stores;
 
   ByteStore at(std::uint32_t i) const { return stores[i]; }
   void put(const PlaneWrite& w, std::uint32_t window, std::uint32_t from, std::uint32_t n) const {
-    using Kind = PlaneWrite::Kind;
     const ByteStore* const list = stores + from;
     const std::uint32_t shift = window & 0xFFFF;
     auto each = [&](auto put_one) {
@@ -196,34 +227,106 @@ struct ListedStores {
         for (std::uint32_t k = 0; k < n; ++k) put_one((shift + list[k].offset) & 0xFFFF, list[k].value);
       }
     };
-    std::uint8_t* const planes = w.planes;
-    switch (w.kind) {
-      case Kind::one_plane:
-        each([planes](std::uint32_t o, std::uint8_t v) { planes[4 * std::size_t{o}] = v; });
-        return;
-      case Kind::all_planes:
-        each([planes](std::uint32_t o, std::uint8_t v) { put_spread(planes + 4 * std::size_t{o}, v); });
-        return;
-      case Kind::some_planes:
-        each([planes, mask = w.mask](std::uint32_t o, std::uint8_t v) {
-          put_masked(planes + 4 * std::size_t{o}, v, mask);
-        });
-        return;
-      case Kind::no_plane:
-        return;
-      case Kind::chain4:
-        each([planes](std::uint32_t o, std::uint8_t v) { planes[chain4_index(o)] = v; });
-        return;
-      case Kind::chain4_some:
-        each([planes, mask = w.mask](std::uint32_t o, std::uint8_t v) {
-          if ((mask >> (o & 3)) & 1) planes[chain4_index(o)] = v;
-        });
-        return;
-    }
+    with_plane_store(w, each);
   }
   std::uint32_t below(std::uint32_t from, std::uint32_t n, std::uint32_t end) const {
     std::uint32_t k = 0;
     while (k < n && stores[from + k].offset < end) ++k;
+    return k;
+  }
+};
+
+
+// A row stored twice over: store 2i is value(i) at off + i * stride, store
+// 2i + 1 the same value at that offset + second.
+struct PairedStores {
+  std::uint16_t off;
+  std::uint16_t stride;
+  std::uint16_t second;
+  const std::uint8_t* values;
+
+  std::uint8_t value(std::uint32_t i) const { return values[i]; }
+
+  ByteStore at(std::uint32_t j) const {
+    const std::uint32_t i = j >> 1;
+    const std::uint32_t o = off + i * stride + ((j & 1) ? second : 0u);
+    return {static_cast<std::uint16_t>(o), value(i)};
+  }
+  void put(const PlaneWrite& w, std::uint32_t window, std::uint32_t from, std::uint32_t n) const {
+    with_plane_store(w, [&](auto put_one) {
+      const std::uint32_t end = from + n;
+      std::uint32_t j = from;
+      std::uint32_t i = j >> 1;
+      // Offsets kept unwrapped, each wrapped at 64 KB where it is stored.
+      std::uint32_t o = window + off + i * stride;
+      if (j & 1) {  // the stretch starts with the second store of a value
+        put_one((o + second) & 0xFFFF, value(i));
+        ++j, ++i, o += stride;
+      }
+      const std::uint32_t pairs = (end - j) / 2;
+      if (pairs > 0 && put_pairs_straight(w, o, pairs, i)) {
+        j += 2 * pairs;
+        i += pairs;
+        o += pairs * stride;
+      }
+      for (; j + 2 <= end; j += 2, ++i, o += stride) {
+        const std::uint8_t v = value(i);
+        put_one(o & 0xFFFF, v);
+        put_one((o + second) & 0xFFFF, v);
+      }
+      if (j < end) put_one(o & 0xFFFF, value(i));  // the first store of a value ends it
+    });
+  }
+  // The values i..i+pairs-1 at both their offsets when neither run of
+  // offsets (from o and from o + second) wraps at 64 KB and the planes are
+  // unchained: two pointers that step through the planes together. False
+  // (nothing stored) otherwise.
+  bool put_pairs_straight(const PlaneWrite& w, std::uint32_t o, std::uint32_t pairs, std::uint32_t i) const {
+    using Kind = PlaneWrite::Kind;
+    if (w.kind != Kind::one_plane && w.kind != Kind::all_planes && w.kind != Kind::some_planes) return false;
+    const std::int64_t span = std::int64_t{static_cast<std::int16_t>(stride)} * (pairs - 1);
+    const std::int64_t a = o & 0xFFFF;
+    const std::int64_t b = (o + second) & 0xFFFF;
+    if (std::min(a, b) + std::min<std::int64_t>(span, 0) < 0 || std::max(a, b) + std::max<std::int64_t>(span, 0) > 0xFFFF)
+      return false;
+    const std::ptrdiff_t step = std::ptrdiff_t{static_cast<std::int16_t>(stride)} * 4;
+    auto walk_pairs = [&](auto put) {
+      std::uint8_t* p = w.planes + 4 * a;
+      std::uint8_t* q = w.planes + 4 * b;
+      std::uint32_t k = 0;
+#if defined(__SSE2__)
+      if (w.kind == Kind::all_planes && stride == 1 && (a == b || a + 4 <= b || b + 4 <= a)) {
+        // Four values a step, each spread over its four planes: 16 bytes at
+        // each of the two places. The two places lie 4 or more plane offsets
+        // apart (or are one), so a byte both write ends with the same value
+        // as stored pair by pair.
+        for (; k + 4 <= pairs; k += 4, p += 16, q += 16) {
+          std::uint32_t four;
+          std::memcpy(&four, values + i + k, 4);
+          __m128i x = _mm_cvtsi32_si128(static_cast<int>(four));
+          x = _mm_unpacklo_epi8(x, x);
+          x = _mm_unpacklo_epi16(x, x);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(q), x);
+        }
+      }
+#endif
+      for (; k < pairs; ++k, p += step, q += step) {
+        const std::uint8_t v = values[i + k];
+        put(p, v);
+        put(q, v);
+      }
+    };
+    switch (w.kind) {
+      case Kind::one_plane: walk_pairs([](std::uint8_t* p, std::uint8_t v) { *p = v; }); break;
+      case Kind::all_planes: walk_pairs(put_spread); break;
+      default: walk_pairs([mask = w.mask](std::uint8_t* p, std::uint8_t v) { put_masked(p, v, mask); }); break;
+    }
+    return true;
+  }
+  std::uint32_t below(std::uint32_t from, std::uint32_t n, std::uint32_t end) const {
+    std::uint32_t k = 0;
+    while (k < n && at(from + k).offset < end) ++k;
     return k;
   }
 };
@@ -297,6 +400,11 @@ void Machine::write8_run(std::uint16_t seg, std::uint16_t off, const std::uint8_
 void Machine::fill8(std::uint16_t seg, std::uint16_t off, std::uint8_t value, std::uint32_t count,
                     std::uint16_t stride) {
   store_batch(seg, count, strided(off, stride, [value](std::size_t) { return value; }));
+}
+
+void Machine::write8_run_twice(std::uint16_t seg, std::uint16_t off, const std::uint8_t* values, std::uint32_t count,
+                               std::uint16_t second, std::uint16_t stride) {
+  store_batch(seg, 2 * count, PairedStores{off, stride, second, values});
 }
 
 void Machine::write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count) {

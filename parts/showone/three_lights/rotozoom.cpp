@@ -64,81 +64,36 @@ std::uint16_t rotozoom_sample_offset(RotozoomSteps steps, int row_pair, int colu
   return texel_offset(p);
 }
 
-std::span<pc::ByteStore> RotozoomStores::for_page(std::uint16_t page) {
-  for (std::size_t i = 0; i < kept_.size(); ++i) {
-    if (!kept_[i].stores.empty() && kept_[i].page == page) {
-      older_ = 1 - i;
-      return kept_[i].stores;
-    }
-  }
-  Kept& k = kept_[older_];
-  older_ = 1 - older_;
-  k.page = page;
-  k.stores.resize(2 * kBlockColumns * kRowPairs);
-  std::size_t i = 0;
-  for (int r = 0; r < kRowPairs; ++r) {
-    const auto row = static_cast<std::uint16_t>(page + 2 * kRowBytes * r);
-    for (int c = 0; c < kBlockColumns; ++c) {
-      const auto at = static_cast<std::uint16_t>(row + c);
-      k.stores[i++] = {at, 0};
-      k.stores[i++] = {static_cast<std::uint16_t>(at + kRowBytes), 0};
-    }
-  }
-  return k.stores;
-}
-
-void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps,
-                   RotozoomStores& kept) {
+void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps) {
   Walk w = start_walk(steps);
   m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
-  // Each texel goes to a byte and the byte below it, in that order, the
-  // whole page as one batch (the picture is the part's own: no interrupt
-  // handler changes it). Where in the picture the blocks of a row pair
-  // sample is pure arithmetic, worked out four blocks at a time before the
-  // picture is read.
-  const std::span<pc::ByteStore> stores = kept.for_page(target.page);
+  // Each texel goes to a byte and the byte below it, in that order, a row
+  // pair as one batch (the picture is the part's own: no interrupt handler
+  // changes it). Where in the picture the blocks of a row pair sample is
+  // pure arithmetic, worked out four blocks at a time before the picture is
+  // read.
   const Lanes first_steps = Lanes{1, 2, 3, 4} * w.step;
   const Lanes four_steps = Lanes{} + 4 * w.step;
-  std::uint32_t offsets[kBlockColumns];
-  pc::ByteStore* row_pair = stores.data();
+  std::uint8_t texels[kBlockColumns];
   for (int r = 0; r < kRowPairs; ++r) {
     Lanes p = (Lanes{} + (static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row)) - first_steps;
     for (int c = 0; c < kBlockColumns; c += 4) {
       const Lanes o = texel_offsets(p);
-      std::memcpy(&offsets[c], &o, sizeof o);
+      texels[c] = picture[o[0]];
+      texels[c + 1] = picture[o[1]];
+      texels[c + 2] = picture[o[2]];
+      texels[c + 3] = picture[o[3]];
       p -= four_steps;
     }
-    const auto block = [&](int c) {
-      const std::uint8_t texel = picture[offsets[c]];
-      row_pair[2 * c].value = texel;
-      row_pair[2 * c + 1].value = texel;
-    };
-    for (int c = 0; c < kBlockColumns; c += 4) {  // four a step, as the loop costs as much as a block
-      block(c);
-      block(c + 1);
-      block(c + 2);
-      block(c + 3);
-    }
-    row_pair += 2 * kBlockColumns;
+    const auto row = static_cast<std::uint16_t>(target.page + 2 * kRowBytes * r);
+    m.write8_run_twice(target.segment, row, texels, kBlockColumns, kRowBytes);
     next_row_pair(w);
   }
-  m.write8_list(target.segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
-}
-
-void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps) {
-  RotozoomStores own;
-  draw_rotozoom(m, target, picture, steps, own);
-}
-
-void rotozoom_frame(pc::Machine& m, const DrawTarget& target, Picture picture, std::uint16_t& angle,
-                    RotozoomStores& kept) {
-  draw_rotozoom(m, target, picture, rotozoom_steps(angle), kept);
-  angle = static_cast<std::uint16_t>((angle + 1) & 0xFF);
 }
 
 void rotozoom_frame(pc::Machine& m, const DrawTarget& target, Picture picture, std::uint16_t& angle) {
-  RotozoomStores own;
-  rotozoom_frame(m, target, picture, angle, own);
+  draw_rotozoom(m, target, picture, rotozoom_steps(angle));
+  angle = static_cast<std::uint16_t>((angle + 1) & 0xFF);
 }
 
 }  // namespace three_lights

@@ -1,8 +1,6 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "parts/showone/three_lights/face_drawing.h"
 #include "platform/core/machine.h"
@@ -30,34 +28,11 @@ struct RotozoomSteps {
 
 RotozoomSteps rotozoom_steps(std::uint16_t angle);
 
-// The stores of a page (every block's byte and the byte below it, in drawing
-// order): where they go depends on the page alone, so they are kept for the
-// two pages a part draws into by turns, and a frame only puts in the texels.
-class RotozoomStores {
- public:
-  // The stores of the page that starts at `page`, holding the texels of the
-  // last frame drawn there (or none).
-  std::span<pc::ByteStore> for_page(std::uint16_t page);
-
- private:
-  struct Kept {
-    std::uint16_t page = 0;
-    std::vector<pc::ByteStore> stores;  // empty until first used
-  };
-  std::array<Kept, 2> kept_;
-  std::size_t older_ = 0;  // the one a third page takes over
-};
-
 // Both steps plus 80h, then every block of the page: one block right moves
 // the sample by (-s', -t'), one row pair down by (t', -s'), in 8.8 texels.
-void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps,
-                   RotozoomStores& kept);
-// The same with stores of its own.
 void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps);
 
 // The page at `angle`, then the angle advances by one (modulo 256).
-void rotozoom_frame(pc::Machine& m, const DrawTarget& target, Picture picture, std::uint16_t& angle,
-                    RotozoomStores& kept);
 void rotozoom_frame(pc::Machine& m, const DrawTarget& target, Picture picture, std::uint16_t& angle);
 
 // The picture offset the block at (block column c, row pair r) samples.

@@ -70,7 +70,7 @@ void ThreeLights::run_frame() {
   }
   update_angles(scene);
   const DrawTarget target{frame::vga::port::kVideoSegment, s_.pages.display};
-  rotozoom_frame(m_, target, background(), s_.rotozoom_angle, rotozoom_stores_);
+  rotozoom_frame(m_, target, background(), s_.rotozoom_angle);
   if (phase != Phase::recede) sort_objects_by_z(scene, n);
   for (std::size_t i = 0; i < n; ++i)
     draw_object(m_, target, scene, scene.objects[scene.object_list[i]], s_.span_table);

@@ -94,7 +94,6 @@ class ThreeLights {
 
   pc::Machine& m_;
   ThreeLightsState s_;
-  RotozoomStores rotozoom_stores_;  // the background's stores, kept between frames
 };
 
 }  // namespace three_lights

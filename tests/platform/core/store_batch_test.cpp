@@ -143,9 +143,12 @@ class FakeVideo : public MemoryDevice, public Scheduled {
   std::vector<Picos> irqs_;
 };
 
-enum class Kind { run, fill, list, dwords };  // dwords: fill32() against write32() one at a time
+// dwords: fill32() against write32() one at a time; twice: write8_run_twice(),
+// `count` stores (half as many values), the second of each `second` on.
+enum class Kind { run, fill, list, dwords, twice };
 
 constexpr std::uint32_t kDword = 0x8C4D2E17;
+
 
 // What a handler of IRQ 3 does besides logging what the planes hold.
 enum class Handler { looks, changes_map_mask, withdraws_shortcut, stores_itself };
@@ -162,6 +165,7 @@ struct Case {
   Kind kind;
   std::uint16_t segment, offset, stride;
   std::uint32_t count;
+  std::uint16_t second = 0;
 };
 
 constexpr auto chain4 = VideoStoreShortcut::Layout::chain4;
@@ -173,6 +177,12 @@ std::vector<ByteStore> stores_of(const Case& c) {
   std::vector<ByteStore> out;
   std::uint32_t x = 12345;
   for (std::uint32_t i = 0; i < c.count; ++i) {
+    if (c.kind == Kind::twice) {
+      if (i % 2 == 0) x = x * 1664525u + 1013904223u;
+      const auto at = static_cast<std::uint16_t>(c.offset + (i / 2) * c.stride + (i % 2 ? c.second : 0));
+      out.push_back({at, static_cast<std::uint8_t>(x >> 24)});
+      continue;
+    }
     x = x * 1664525u + 1013904223u;
     const auto value = static_cast<std::uint8_t>(c.kind == Kind::fill ? 0xC3 : x >> 24);
     const std::uint32_t step = c.kind == Kind::dwords ? 4 : c.stride;
@@ -229,6 +239,10 @@ Outcome run_case(const Case& c, Way way) {
     m.fill32(c.segment, c.offset, kDword, c.count);
   } else if (c.kind == Kind::list) {
     m.write8_list(c.segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
+  } else if (c.kind == Kind::twice) {
+    std::vector<std::uint8_t> values;
+    for (std::size_t i = 0; i < stores.size(); i += 2) values.push_back(stores[i].value);
+    m.write8_run_twice(c.segment, c.offset, values.data(), c.count / 2, c.second, c.stride);
   } else if (c.kind == Kind::fill) {
     m.fill8(c.segment, c.offset, 0xC3, c.count, c.stride);
   } else {
@@ -327,6 +341,29 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
        Kind::dwords, 0xA000, 0x0000, 4, 100},
       {"doublewords over the window's end", chain4, 0xB8000, 0x8000, 0x0F, 4 * kStore, 17 * kStore, {},
        Handler::looks, false, Kind::dwords, 0xB800, 0x7F01, 4, 100},
+      {"a row twice, unchained, cut between the two stores of a value", planar, 0xA0000, 0x10000, 0x0F,
+       7 * kStore, 41 * kStore, {36.5, 91.5}, Handler::changes_map_mask, false, Kind::twice, 0xA000, 0x1000, 1, 300,
+       64},
+      {"a row twice, unchained, one plane, the handler turns the shortcut off", planar, 0xA0000, 0x10000, 0x04,
+       kNever, 0, {51.5}, Handler::withdraws_shortcut, false, Kind::twice, 0xA000, 0x0000, 1, 200, 64},
+      {"a row twice, the second row wrapping at 64 KB", planar, 0xA0000, 0x10000, 0x0F, 3 * kStore, 29 * kStore,
+       {}, Handler::looks, false, Kind::twice, 0xA000, 0xFF80, 1, 256, 0x0040},
+      {"a row twice, both rows wrapping at 64 KB", chain4, 0xA0000, 0x10000, 0x0F, 3 * kStore, 29 * kStore, {17.5},
+       Handler::stores_itself, false, Kind::twice, 0xA000, 0xFFF0, 1, 120, 0x0100},
+      {"a row twice, the second row above the first, below 0", chain4, 0xA0000, 0x10000, 0x0B, kNever, 0, {},
+       Handler::looks, false, Kind::twice, 0xA000, 0x0020, 1, 160, 0xFFC0},
+      {"a row twice, the second store of each overwritten by the next", chain4, 0xA0000, 0x10000, 0x06, 5 * kStore,
+       11 * kStore, {}, Handler::looks, false, Kind::twice, 0xA000, 0x0100, 1, 98, 1},
+      {"a row twice, unchained, each second store overwritten by the next first one", planar, 0xA0000, 0x10000,
+       0x0D, 5 * kStore, 11 * kStore, {}, Handler::looks, false, Kind::twice, 0xA000, 0x0100, 1, 98, 1},
+      {"a column twice, right to left, unchained planes 0 and 1", planar, 0xA0000, 0x10000, 0x03, 2 * kStore,
+       37 * kStore, {20.5}, Handler::looks, false, Kind::twice, 0xA000, 0x8000, 0xFEC0, 180, 80},
+      {"a row twice out of a window smaller than the segment", chain4, 0xB8000, 0x8000, 0x0F, 4 * kStore,
+       17 * kStore, {30.5}, Handler::looks, false, Kind::twice, 0xB800, 0x7FC0, 1, 200, 0x0020},
+      {"a row twice, the second row in the window, the first in RAM below it", planar, 0xA0000, 0x10000, 0x0F, 0,
+       13 * kStore, {}, Handler::looks, false, Kind::twice, 0x9FF0, 0x0080, 1, 160, 0x0100},
+      {"a row twice in RAM, interrupts off", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {3.5}, Handler::looks, true,
+       Kind::twice, 0x2000, 0xFFF0, 1, 64, 0x0040},
   };
   // What the program can see: the log without the device's own writes.
   auto seen = [](const Log& log) {

@@ -62,25 +62,32 @@ TEST(Rotozoom, EveryBlockSamplesThePictureAtItsStepsFromTheOrigin) {
     for (int plane = 0; plane < 4; ++plane) ASSERT_EQ(pc.vga().plane_byte(plane, 0x3C00 + b), 0xEE);
 }
 
-TEST(Rotozoom, KeptStoresDrawEveryPageAsStoresOfItsOwnDo) {
-  // Two pages by turns, then a third one and a page that wraps round the end
-  // of the segment, then the first two again: one set of kept stores against
-  // fresh stores every time, frame by frame over all of video memory.
-  three_lights_test::Mode256x240Pc kept_pc, fresh_pc;
+TEST(Rotozoom, EveryPageIsTheByteStoresOneAtATime) {
+  // Pages anywhere in the segment, one wrapping round its end: the frame
+  // against each block's byte and the byte below it stored one write8() at
+  // a time, the same moments, over all of video memory.
+  three_lights_test::Mode256x240Pc drawn_pc, stored_pc;
   const std::vector<std::uint8_t> picture = marked_picture();
   const three_lights::Picture view(picture.data(), picture.size());
-  three_lights::RotozoomStores kept;
   std::uint16_t angle = 0;
-  for (std::uint16_t page : {0x0000, 0x3C00, 0x0000, 0x3C00, 0x1E00, 0xF000, 0x3C00, 0x0000}) {
-    const std::uint16_t fresh_angle = angle;
-    three_lights::rotozoom_frame(kept_pc.machine(), {0xA000, page}, view, angle, kept);
-    three_lights::draw_rotozoom(fresh_pc.machine(), {0xA000, page}, view, three_lights::rotozoom_steps(fresh_angle));
+  for (std::uint16_t page : {0x0000, 0x3C00, 0x1E00, 0xF000}) {
+    const RotozoomSteps st = three_lights::rotozoom_steps(angle);
+    three_lights::draw_rotozoom(drawn_pc.machine(), {0xA000, page}, view, st);
+    pc::Machine& m = stored_pc.machine();
+    m.out16(0x3C4, 0x0F02);
+    for (int r = 0; r < 120; ++r)
+      for (int c = 0; c < 64; ++c) {
+        const std::uint8_t texel = picture[three_lights::rotozoom_sample_offset(st, r, c)];
+        const auto at = static_cast<std::uint16_t>(page + 128 * r + c);
+        m.write8(0xA000, at, texel);
+        m.write8(0xA000, static_cast<std::uint16_t>(at + 64), texel);
+      }
     angle = static_cast<std::uint16_t>(angle + 37);
-    EXPECT_EQ(kept_pc.machine().now(), fresh_pc.machine().now());
+    EXPECT_EQ(drawn_pc.machine().now(), m.now());
     for (std::uint32_t b = 0; b < 0x10000; ++b)
       for (int plane = 0; plane < 4; ++plane)
-        ASSERT_EQ(kept_pc.vga().plane_byte(plane, static_cast<std::uint16_t>(b)),
-                  fresh_pc.vga().plane_byte(plane, static_cast<std::uint16_t>(b)))
+        ASSERT_EQ(drawn_pc.vga().plane_byte(plane, static_cast<std::uint16_t>(b)),
+                  stored_pc.vga().plane_byte(plane, static_cast<std::uint16_t>(b)))
             << "page " << page << ", plane " << plane << ", byte " << b;
   }
 }
