@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -69,7 +70,7 @@ class Machine {
   std::uint8_t in8(std::uint16_t port);
   std::uint16_t in16(std::uint16_t port);
   void out8(std::uint16_t port, std::uint8_t value);
-  void out16(std::uint16_t port, std::uint16_t value) {
+  [[gnu::always_inline]] void out16(std::uint16_t port, std::uint16_t value) {
     bus_.out16(port, value);
     advance(kPortAccessCost);
   }
@@ -122,7 +123,19 @@ class Machine {
     const Picos end = now_ + count * kVideoMemoryCost;
     if (o < s.size && s.size - o >= 4 * std::uint64_t{count} && off + 4 * std::uint64_t{count} <= 0x10000 &&
         end < next_event_ && end - kVideoMemoryCost < s.horizon && count > 0) {
-      fill_through_shortcut(s, o, v, count);
+      if (count <= 3 && s.layout == VideoStoreShortcut::Layout::planar && s.plane_bytes == 0xFFFFFFFFu &&
+          v == (v & 0xFF) * 0x01010101u && (o & 0xFFFF) + 4 * count <= 0x10000) {
+        // A short run of one byte into every plane (a polygon's row): its
+        // 16 bytes of the planes a doubleword are all that byte.
+        const std::uint64_t spread = std::uint64_t{v} << 32 | v;
+        std::uint8_t* p = s.planes + (o & 0xFFFF) * 4;
+        for (std::uint32_t i = 0; i < count; ++i, p += 16) {
+          std::memcpy(p, &spread, 8);
+          std::memcpy(p + 8, &spread, 8);
+        }
+      } else {
+        fill_through_shortcut(s, o, v, count);
+      }
       ++*s.generation;
       now_ = end;
       return;

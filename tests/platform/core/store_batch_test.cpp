@@ -143,12 +143,15 @@ class FakeVideo : public MemoryDevice, public Scheduled {
   std::vector<Picos> irqs_;
 };
 
-// dwords: fill32() against write32() one at a time; twice: write8_run_twice(),
-// `count` stores (half as many values), the second of each `second` on.
-enum class Kind { run, fill, list, dwords, twice };
+// dwords: fill32() against write32() one at a time (byte_dwords: of a value
+// whose four bytes are one); twice: write8_run_twice(), `count` stores (half
+// as many values), the second of each `second` on.
+enum class Kind { run, fill, list, dwords, byte_dwords, twice };
 
 constexpr std::uint32_t kDword = 0x8C4D2E17;
+constexpr std::uint32_t kByteDword = 0x5A5A5A5A;
 
+bool is_dwords(Kind k) { return k == Kind::dwords || k == Kind::byte_dwords; }
 
 // What a handler of IRQ 3 does besides logging what the planes hold.
 enum class Handler { looks, changes_map_mask, withdraws_shortcut, stores_itself };
@@ -185,7 +188,7 @@ std::vector<ByteStore> stores_of(const Case& c) {
     }
     x = x * 1664525u + 1013904223u;
     const auto value = static_cast<std::uint8_t>(c.kind == Kind::fill ? 0xC3 : x >> 24);
-    const std::uint32_t step = c.kind == Kind::dwords ? 4 : c.stride;
+    const std::uint32_t step = is_dwords(c.kind) ? 4 : c.stride;
     const auto offset = static_cast<std::uint16_t>(c.kind == Kind::list ? c.offset + ((x >> 8) & 0x3FF)
                                                                          : c.offset + i * step);
     out.push_back({offset, value});
@@ -232,11 +235,11 @@ Outcome run_case(const Case& c, Way way) {
   const std::vector<ByteStore> stores = stores_of(c);
   if (way != Way::batch) {
     for (const ByteStore& s : stores) {
-      if (c.kind == Kind::dwords) m.write32(c.segment, s.offset, kDword);
+      if (is_dwords(c.kind)) m.write32(c.segment, s.offset, c.kind == Kind::dwords ? kDword : kByteDword);
       else m.write8(c.segment, s.offset, s.value);
     }
-  } else if (c.kind == Kind::dwords) {
-    m.fill32(c.segment, c.offset, kDword, c.count);
+  } else if (is_dwords(c.kind)) {
+    m.fill32(c.segment, c.offset, c.kind == Kind::dwords ? kDword : kByteDword, c.count);
   } else if (c.kind == Kind::list) {
     m.write8_list(c.segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
   } else if (c.kind == Kind::twice) {
@@ -341,6 +344,22 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
        Kind::dwords, 0xA000, 0x0000, 4, 100},
       {"doublewords over the window's end", chain4, 0xB8000, 0x8000, 0x0F, 4 * kStore, 17 * kStore, {},
        Handler::looks, false, Kind::dwords, 0xB800, 0x7F01, 4, 100},
+      {"three doublewords of one byte, unchained", planar, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks,
+       false, Kind::byte_dwords, 0xA000, 0x0101, 4, 3},
+      {"one doubleword of one byte, unchained, its line starting with it", planar, 0xA0000, 0x10000, 0x0F, 0,
+       7 * kStore, {}, Handler::looks, false, Kind::byte_dwords, 0xA000, 0x0200, 4, 1},
+      {"two doublewords of one byte, unchained, a line before the second", planar, 0xA0000, 0x10000, 0x0F, kStore,
+       7 * kStore, {}, Handler::looks, false, Kind::byte_dwords, 0xA000, 0x0200, 4, 2},
+      {"three doublewords of one byte, an interrupt due as the last ends", planar, 0xA0000, 0x10000, 0x0F, kNever,
+       0, {3.0}, Handler::looks, false, Kind::byte_dwords, 0xA000, 0x0200, 4, 3},
+      {"two doublewords of one byte, unchained, wrapping at 64 KB", planar, 0xA0000, 0x10000, 0x0F, kNever, 0, {},
+       Handler::looks, false, Kind::byte_dwords, 0xA000, 0xFFFC, 4, 2},
+      {"three doublewords of one byte, unchained, a segment inside the window", planar, 0xA0000, 0x20000, 0x0F,
+       kNever, 0, {}, Handler::looks, false, Kind::byte_dwords, 0xA100, 0xEFF8, 4, 3},
+      {"three doublewords of one byte, unchained, two planes", planar, 0xA0000, 0x10000, 0x06, kNever, 0, {},
+       Handler::looks, false, Kind::byte_dwords, 0xA000, 0x0301, 4, 3},
+      {"three doublewords of one byte, chain-4", chain4, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks,
+       false, Kind::byte_dwords, 0xA000, 0x0302, 4, 3},
       {"a row twice, unchained, cut between the two stores of a value", planar, 0xA0000, 0x10000, 0x0F,
        7 * kStore, 41 * kStore, {36.5, 91.5}, Handler::changes_map_mask, false, Kind::twice, 0xA000, 0x1000, 1, 300,
        64},
@@ -386,7 +405,7 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
     }
     // A run of doublewords that reaches the device goes to it whole, which
     // stores one at a time do not.
-    if (c.kind != Kind::dwords) {
+    if (!is_dwords(c.kind)) {
       EXPECT_EQ(run_case(c, Way::batch).log, run_case(c, Way::single).log) << "the device's writes";
     }
   }
