@@ -20,7 +20,9 @@ std::int16_t diff16(std::int16_t a, std::int16_t b) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) - static_cast<std::uint16_t>(b));
 }
 
-void set_map_mask(pc::Machine& m, std::uint8_t mask) {
+// Inlined into the rows that set it: the call costs about as much as a
+// short row's stores.
+[[gnu::always_inline]] inline void set_map_mask(pc::Machine& m, std::uint8_t mask) {
   m.out16(port::kSequencer, port::pair(port::kSeqMapMask, mask));
 }
 
