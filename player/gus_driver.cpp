@@ -20,6 +20,12 @@ void GusDriver::relocate(std::uint16_t base_port) {
   move(dram_port_);
 }
 
+// Here rather than inline in the header: the fuzz target builds this file
+// without coverage probes (the player's callers have them).
+void GusDriver::set_mix(std::uint8_t value) { machine_.out8(mix_port_, value); }
+
+void GusDriver::select_voice(int voice) { machine_.out8(voice_select_port_, static_cast<std::uint8_t>(voice)); }
+
 void GusDriver::write8(std::uint8_t reg, std::uint8_t value) {
   machine_.out8(register_select_port_, reg);
   machine_.out8(data8_port_, value);
@@ -42,7 +48,16 @@ std::uint8_t GusDriver::read8(std::uint8_t reg) {
 }
 
 void GusDriver::delay() {
-  for (int i = 0; i < 7; ++i) machine_.in8(kDelayPort);
+  // Reads that change nothing, with no event due before the last of them
+  // ends: one step of the clock for all seven, and an event due at the last
+  // runs after it, as it would read by read.
+  constexpr pc::Picos kAllReads = kDelayReads * pc::kPortAccessCost;
+  if (machine_.bus().read_has_no_effect(kDelayPort) &&
+      machine_.now() + kAllReads - pc::kPortAccessCost < machine_.next_event()) {
+    machine_.advance(kAllReads);
+    return;
+  }
+  for (int i = 0; i < kDelayReads; ++i) machine_.in8(kDelayPort);
 }
 
 void GusDriver::reset() {

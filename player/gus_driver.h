@@ -40,6 +40,7 @@ inline constexpr std::uint32_t kSampleMemoryBytes = 1u << 20;
 inline constexpr int kConfiguredVoices = 14;
 // Port read seven times as a delay between the two writes of a doubled write.
 inline constexpr std::uint16_t kDelayPort = 0x300;
+inline constexpr int kDelayReads = 7;
 
 class GusDriver {
  public:
@@ -51,14 +52,16 @@ class GusDriver {
   void reset();
   // Voices 13 down to 0: voice control := 3 and ramp control := 3.
   void stop_voices();
-  void set_mix(std::uint8_t value) { machine_.out8(mix_port_, value); }
+  void set_mix(std::uint8_t value);
 
-  void select_voice(int voice) { machine_.out8(voice_select_port_, static_cast<std::uint8_t>(voice)); }
+  void select_voice(int voice);
   void write8(std::uint8_t reg, std::uint8_t value);
   void write16(std::uint8_t reg, std::uint16_t value);
   // The word twice, seven delay reads between (the register is selected once).
   void write16_twice(std::uint8_t reg, std::uint16_t value);
   std::uint8_t read8(std::uint8_t reg);
+  // Seven reads of the delay port; where they change nothing in the device
+  // (or no device answers) only their time is spent.
   void delay();
 
   // Stops the selected voice and sets its current position, end and loop start.

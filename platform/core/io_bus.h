@@ -17,6 +17,10 @@ class IoDevice {
   // A port that takes a 16-bit OUT as one word write answers true; otherwise the
   // bus splits the word into the low byte to the port and the high byte to port + 1.
   virtual bool out16(std::uint16_t /*port*/, std::uint16_t /*value*/) { return false; }
+  // True if an IN from `port` changes nothing in the device, so that a read
+  // whose value is thrown away (a delay) may be left out and only its time
+  // spent. A device that latches, clears or catches up on a read answers false.
+  virtual bool read_has_no_effect(std::uint16_t /*port*/) const { return false; }
   // For polling waits: the earliest moment at or after `from` at which
   // (in8(port) & mask) == value will hold if nothing is written meanwhile, or
   // kNever if it never will (or the device cannot say).
@@ -46,6 +50,11 @@ class IoBus {
     claims_.clear();
   }
   IoDevice* device_at(std::uint16_t port) const { return devices_[port]; }
+  // An unclaimed port reads FFh and changes nothing.
+  bool read_has_no_effect(std::uint16_t port) const {
+    const IoDevice* d = devices_[port];
+    return !d || d->read_has_no_effect(port);
+  }
 
   std::uint8_t in8(std::uint16_t port) {
     IoDevice* d = devices_[port];

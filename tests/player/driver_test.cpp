@@ -2,8 +2,10 @@
 // reads, relocation of the ports, and the byte upload.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
+#include "tests/player/fuzz/sample_memory_watch.h"
 #include "tests/player/rig.h"
 
 namespace player_test {
@@ -86,6 +88,56 @@ TEST(GusDriver, InitMovesEveryPortButTheDelayPort) {
   for (const PortAccess& p : card.ports) ports.insert(p.port);
   EXPECT_EQ(ports, (std::set<std::uint16_t>{0x240, 0x246, 0x300, 0x342, 0x343, 0x344, 0x345, 0x347}));
   EXPECT_EQ(card.dram[0], 0x80);  // the sample reached the card through the moved DRAM port
+}
+
+// The delay's seven reads, left out where they change nothing, take the same
+// time, and an event due during them runs at the moment it would read by
+// read: on a port no device claims, on the fuzz card's (reads change
+// nothing) and, as the reference, on a device that counts its reads.
+TEST(GusDriver, ADelayTakesSevenReadsTimeAndEventsFallWhereTheyWould) {
+  struct CountingReads : pc::IoDevice {
+    int reads = 0;
+    std::uint8_t in8(std::uint16_t) override { return static_cast<std::uint8_t>(++reads); }
+    void out8(std::uint16_t, std::uint8_t) override {}
+  };
+  struct Event : pc::Scheduled {
+    const pc::Machine& machine;
+    pc::Picos due;
+    pc::Picos ran_at = pc::kNever;
+    Event(const pc::Machine& m, pc::Picos d) : machine(m), due(d) {}
+    pc::Picos next_event() const override { return ran_at == pc::kNever ? due : pc::kNever; }
+    void run_event(pc::Picos) override { ran_at = machine.now(); }
+  };
+  enum class Port { kUnclaimed, kFuzzCard, kCounted };
+  struct Seen {
+    pc::Picos end, event_ran_at;
+    int reads;
+    bool operator==(const Seen&) const = default;
+  };
+  auto run = [](Port kind, pc::Picos due_after) {
+    pc::Machine m;
+    CountingReads counter;
+    std::optional<SampleMemoryWatch> watch;
+    if (kind == Port::kCounted) m.bus().claim(player::kDelayPort, &counter);
+    if (kind == Port::kFuzzCard) watch.emplace(m);
+    m.advance(5 * pc::kPortAccessCost + 123);
+    const pc::Picos start = m.now();
+    Event event(m, start + due_after);
+    m.add_scheduled(&event);
+    player::GusDriver gus(m);
+    gus.delay();
+    return Seen{m.now() - start, event.ran_at == pc::kNever ? pc::kNever : event.ran_at - start, counter.reads};
+  };
+  const pc::Picos c = pc::kPortAccessCost;
+  for (pc::Picos due : {pc::Picos{0}, pc::Picos{1}, c - 1, c, c + 1, 3 * c, 6 * c - 1, 6 * c, 6 * c + 1, 7 * c - 1,
+                        7 * c, 7 * c + 1, 100 * c}) {
+    SCOPED_TRACE(due);
+    const Seen reference = run(Port::kCounted, due);
+    EXPECT_EQ(reference.reads, player::kDelayReads);
+    EXPECT_EQ(reference.end, 7 * c);
+    for (Port kind : {Port::kUnclaimed, Port::kFuzzCard})
+      EXPECT_EQ(run(kind, due), (Seen{reference.end, reference.event_ran_at, 0}));
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class SampleMemoryWatch : public pc::IoDevice, public pc::gf1::SampleUploadPort 
   }
 
   std::uint8_t in8(std::uint16_t) override { return 0; }
+  bool read_has_no_effect(std::uint16_t) const override { return true; }
   void out8(std::uint16_t port, std::uint8_t value) override {
     if (port == base_ + 0x103) {
       reg_ = value;
