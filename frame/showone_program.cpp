@@ -7,7 +7,7 @@
 
 namespace {
 
-// The parts in calling order; the others join the list as they are built.
+// The parts in calling order.
 constexpr demo_frame::PartEntry kParts[] = {
     {"run_star_twister", &run_star_twister},
     {"run_window_cube", &run_window_cube},

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The parts in calling order; the others join the list as they are built.
+// The parts in calling order.
 constexpr demo_frame::PartEntry kParts[] = {
     {"run_spiral_typewriter", &run_spiral_typewriter},
     {"run_letter_quads", &run_letter_quads},

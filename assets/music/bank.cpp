@@ -50,7 +50,7 @@ Instrument Bank::pitched(const std::string& name, int low, int high, double nati
   return add(std::move(s), t.transpose);
 }
 
-Instrument Bank::tone(const std::string& name, int low, int high, double native, synth::ToneSpec recipe, int volume) {
+Instrument Bank::tone(const std::string& name, int low, int high, double native, synth::ToneRecipe recipe, int volume) {
   const bool loop = recipe.loop;
   const double seconds = loop ? recipe.attack_s + recipe.loop_s : recipe.length_s;
   return pitched(name, low, high, native, loop, seconds,

@@ -25,7 +25,7 @@ class Bank {
                      const Render& render, int volume = 64);
 
   // An additive tone (synth/tone.h): its rate and pitch are filled in here.
-  Instrument tone(const std::string& name, int low, int high, double native, synth::ToneSpec recipe, int volume = 64);
+  Instrument tone(const std::string& name, int low, int high, double native, synth::ToneRecipe recipe, int volume = 64);
 
   // An unpitched hit rendered at about `rate`, played at pattern pitch `pitch`.
   Instrument hit(const std::string& name, double rate, const std::function<synth::Signal(double rate)>& render,

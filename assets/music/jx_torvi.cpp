@@ -25,7 +25,7 @@ struct Sounds {
 Sounds make_instruments(Bank& bank) {
   Sounds k;
   k.kick = bank.hit("kick", 22050, [](double rate) {
-    synth::KickSpec s;
+    synth::KickRecipe s;
     s.start_hz = 210;
     s.end_hz = 47;
     s.pitch_time_s = 0.05;
@@ -35,7 +35,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::kick(s, rate);
   });
   k.snare = bank.hit("snare", 22050, [](double rate) {
-    synth::SnareSpec s;
+    synth::SnareRecipe s;
     s.body_hz = 190;
     s.noise_decay_s = 0.22;
     s.drive = 1.0;
@@ -43,13 +43,13 @@ Sounds make_instruments(Bank& bank) {
   }, 56);
   k.clap = bank.hit("clap", 22050, [](double rate) { return synth::clap({}, rate); }, 56);
   k.hat = bank.hit("closed hat", 44100, [](double rate) {
-    synth::HatSpec s;
+    synth::HatRecipe s;
     s.decay_s = 0.05;
     s.length_s = 0.07;
     return synth::hat(s, rate);
   }, 34);
   k.open_hat = bank.hit("open hat", 44100, [](double rate) {
-    synth::HatSpec s;
+    synth::HatRecipe s;
     s.decay_s = 0.35;
     s.length_s = 0.32;
     s.seed = 43;
@@ -58,14 +58,14 @@ Sounds make_instruments(Bank& bank) {
   k.crash = bank.hit("crash", 44100, [](double rate) { return synth::cymbal({}, rate); }, 40);
   k.tom = bank.hit("tom", 22050, [](double rate) { return synth::tom({}, rate); }, 50);
   k.riser = bank.hit("riser", 22050, [](double rate) {
-    synth::SweepSpec s;
+    synth::SweepRecipe s;
     s.length_s = 2.2;
     s.from_hz = 250;
     s.to_hz = 7000;
     return synth::noise_sweep(s, rate);
   }, 40);
 
-  synth::ToneSpec bass;
+  synth::ToneRecipe bass;
   bass.oscillators = {{synth::Wave::kSaw, 0, -6, 1.0}, {synth::Wave::kSaw, 0, 6, 0.8}, {synth::Wave::kSquare, -12, 0, 0.35}};
   bass.length_s = 0.5;
   bass.decay_s = 0.9;
@@ -76,7 +76,7 @@ Sounds make_instruments(Bank& bank) {
   bass.drive = 0.8;
   k.bass = bank.tone("bass", 16, 43, 33, bass, 50);
 
-  synth::ToneSpec long_bass = bass;
+  synth::ToneRecipe long_bass = bass;
   long_bass.loop = true;
   long_bass.attack_s = 0.35;
   long_bass.loop_s = 0.6;
@@ -85,7 +85,7 @@ Sounds make_instruments(Bank& bank) {
   long_bass.resonance = 1.4;
   k.bass_long = bank.tone("bass long", 16, 43, 33, long_bass, 50);
 
-  synth::ToneSpec lead;
+  synth::ToneRecipe lead;
   lead.oscillators = {{synth::Wave::kSaw, 0, -9, 1.0}, {synth::Wave::kSaw, 0, 9, 1.0}, {synth::Wave::kPulse25, 12, 0, 0.25}};
   lead.loop = true;
   lead.attack_s = 0.25;
@@ -97,7 +97,7 @@ Sounds make_instruments(Bank& bank) {
   lead.drive = 0.4;
   k.lead = bank.tone("lead", 52, 79, 64, lead, 44);
 
-  synth::ToneSpec chip;
+  synth::ToneRecipe chip;
   chip.oscillators = {{synth::Wave::kPulse25, 0, 0, 1.0}};
   chip.loop = true;
   chip.attack_s = 0.08;
@@ -108,7 +108,7 @@ Sounds make_instruments(Bank& bank) {
   k.chip = bank.tone("chip", 52, 81, 64, chip, 30);
 
   auto pad = [](std::vector<double> chord) {
-    synth::ToneSpec p;
+    synth::ToneRecipe p;
     for (double semis : chord) {
       p.oscillators.push_back({synth::Wave::kSaw, semis, -11, 0.6, true});
       p.oscillators.push_back({synth::Wave::kSaw, semis, 0, 0.6, true});

@@ -36,7 +36,7 @@ struct Sounds {
 Sounds make_instruments(Bank& bank) {
   Sounds s;
   s.kick = bank.hit("soft kick", 22050, [](double rate) {
-    synth::KickSpec k;
+    synth::KickRecipe k;
     k.start_hz = 120;
     k.end_hz = 50;
     k.pitch_time_s = 0.04;
@@ -47,7 +47,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::kick(k, rate);
   }, 56);
   s.rim = bank.hit("rim", 22050, [](double rate) {
-    synth::BlockSpec k;
+    synth::BlockRecipe k;
     k.hz = 1650;
     k.second_hz = 480;
     k.decay_s = 0.05;
@@ -55,7 +55,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::block(k, rate);
   }, 34);
   s.shaker = bank.hit("shaker", 44100, [](double rate) {
-    synth::ShakerSpec k;
+    synth::ShakerRecipe k;
     k.rise_s = 0.018;
     k.decay_s = 0.1;
     k.length_s = 0.11;
@@ -63,7 +63,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::shaker(k, rate);
   }, 22);
   s.hat = bank.hit("soft hat", 44100, [](double rate) {
-    synth::HatSpec k;
+    synth::HatRecipe k;
     k.decay_s = 0.12;
     k.length_s = 0.12;
     k.metal = 0.3;
@@ -71,7 +71,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::hat(k, rate);
   }, 18);
 
-  synth::ToneSpec bass;
+  synth::ToneRecipe bass;
   bass.oscillators = {{synth::Wave::kSine, 0, 0, 1.0}, {synth::Wave::kTriangle, 0, 0, 0.35}, {synth::Wave::kSine, 12, 0, 0.12}};
   bass.loop = true;
   bass.attack_s = 0.2;
@@ -84,7 +84,7 @@ Sounds make_instruments(Bank& bank) {
   s.bass = bank.tone("sub bass", 17, 41, 29, bass, 54);
 
   s.bell = bank.pitched("bell", 60, 84, 72, false, 1.9, [](double rate, double hz) {
-    synth::FmSpec f;
+    synth::FmRecipe f;
     f.pitch_hz = hz;
     f.ratio = 3.5;
     f.index = 2.2;
@@ -95,7 +95,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::Tone{synth::fm_tone(f, rate), 0};
   }, 38);
   s.marimba = bank.pitched("marimba", 55, 79, 67, false, 0.6, [](double rate, double hz) {
-    synth::FmSpec f;
+    synth::FmRecipe f;
     f.pitch_hz = hz;
     f.ratio = 4.0;
     f.index = 1.4;
@@ -105,7 +105,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::Tone{synth::fm_tone(f, rate), 0};
   }, 36);
   s.pluck = bank.pitched("pluck", 53, 79, 65, false, 1.0, [](double rate, double hz) {
-    synth::PluckSpec p;
+    synth::PluckRecipe p;
     p.pitch_hz = hz;
     p.length_s = 1.0;
     p.brightness = 0.45;
@@ -114,7 +114,7 @@ Sounds make_instruments(Bank& bank) {
   }, 30);
 
   for (const Shape& shape : kShapes) {
-    synth::ToneSpec pad;
+    synth::ToneRecipe pad;
     for (double n : shape.notes) {
       pad.oscillators.push_back({synth::Wave::kSaw, n, -7, 0.4, true});
       pad.oscillators.push_back({synth::Wave::kTriangle, n, 6, 0.7, true});

@@ -48,21 +48,21 @@ Instrument make_break(Bank& bank, double& bytes_per_tick) {
   const Instrument ins = bank.hit("break", 512.0 * ticks_per_second, [&](double rate) {
     played_rate = rate;
     const double tick = rate / ticks_per_second;
-    synth::KickSpec kick;
+    synth::KickRecipe kick;
     kick.start_hz = 140;
     kick.end_hz = 50;
     kick.length_s = 0.3;
     kick.decay_s = 0.32;
     kick.drive = 1.4;
-    synth::SnareSpec snare;
+    synth::SnareRecipe snare;
     snare.body_hz = 205;
     snare.noise_decay_s = 0.16;
     snare.length_s = 0.22;
-    synth::HatSpec hat;
+    synth::HatRecipe hat;
     hat.decay_s = 0.03;
     hat.length_s = 0.045;
     hat.metal = 0.4;
-    synth::HatSpec open = hat;
+    synth::HatRecipe open = hat;
     open.decay_s = 0.2;
     open.length_s = 0.16;
     const synth::Signal k = synth::kick(kick, rate), sn = synth::snare(snare, rate), h = synth::hat(hat, rate),
@@ -107,7 +107,7 @@ void chop(Timeline& tl, const Sounds& s, int bar, const std::vector<int>& slices
 Sounds make_instruments(Bank& bank) {
   Sounds s;
   s.kick = bank.hit("kick", 22050, [](double rate) {
-    synth::KickSpec k;
+    synth::KickRecipe k;
     k.start_hz = 150;
     k.end_hz = 52;
     k.length_s = 0.34;
@@ -117,7 +117,7 @@ Sounds make_instruments(Bank& bank) {
     return synth::kick(k, rate);
   }, 60);
   s.snare = bank.hit("snare", 22050, [](double rate) {
-    synth::SnareSpec k;
+    synth::SnareRecipe k;
     k.body_hz = 215;
     k.body_level = 0.6;
     k.noise_decay_s = 0.18;
@@ -126,21 +126,21 @@ Sounds make_instruments(Bank& bank) {
     return synth::snare(k, rate);
   }, 52);
   s.rim = bank.hit("rim", 22050, [](double rate) {
-    synth::BlockSpec k;
+    synth::BlockRecipe k;
     k.hz = 1750;
     k.second_hz = 560;
     k.decay_s = 0.04;
     return synth::block(k, rate);
   }, 40);
   s.hat = bank.hit("closed hat", 44100, [](double rate) {
-    synth::HatSpec k;
+    synth::HatRecipe k;
     k.decay_s = 0.035;
     k.length_s = 0.05;
     k.metal = 0.5;
     return synth::hat(k, rate);
   }, 30);
   s.open_hat = bank.hit("open hat", 44100, [](double rate) {
-    synth::HatSpec k;
+    synth::HatRecipe k;
     k.decay_s = 0.3;
     k.length_s = 0.28;
     k.metal = 0.5;
@@ -150,7 +150,7 @@ Sounds make_instruments(Bank& bank) {
   s.shaker = bank.hit("shaker", 44100, [](double rate) { return synth::shaker({}, rate); }, 26);
   s.drum_break = make_break(bank, s.break_bytes_per_tick);
 
-  synth::ToneSpec bass;
+  synth::ToneRecipe bass;
   bass.oscillators = {{synth::Wave::kSquare, 0, 0, 0.8}, {synth::Wave::kSaw, 0, 4, 0.6}, {synth::Wave::kSine, -12, 0, 0.5}};
   bass.length_s = 0.45;
   bass.decay_s = 0.7;
@@ -161,7 +161,7 @@ Sounds make_instruments(Bank& bank) {
   bass.drive = 0.6;
   s.bass = bank.tone("pop bass", 16, 43, 31, bass, 50);
 
-  synth::ToneSpec lead;
+  synth::ToneRecipe lead;
   lead.oscillators = {{synth::Wave::kTriangle, 0, 0, 1.0}, {synth::Wave::kSine, 12, 3, 0.35}, {synth::Wave::kSaw, 0, -4, 0.12}};
   lead.loop = true;
   lead.attack_s = 0.18;
@@ -173,7 +173,7 @@ Sounds make_instruments(Bank& bank) {
   s.lead = bank.tone("lead", 55, 81, 67, lead, 44);
 
   s.pluck = bank.pitched("mute pluck", 55, 79, 67, false, 0.32, [](double rate, double hz) {
-    synth::PluckSpec p;
+    synth::PluckRecipe p;
     p.pitch_hz = hz;
     p.length_s = 0.32;
     p.brightness = 0.55;
@@ -183,7 +183,7 @@ Sounds make_instruments(Bank& bank) {
 
   for (const Shape& shape : kShapes) {
     s.keys.push_back(bank.pitched(std::string("keys ") + shape.quality, 40, 51, 45, false, 1.1, [&shape](double rate, double hz) {
-      synth::FmSpec f;
+      synth::FmRecipe f;
       f.pitch_hz = hz;
       f.chord = shape.notes;
       f.ratio = 1.0;
@@ -195,7 +195,7 @@ Sounds make_instruments(Bank& bank) {
       f.detune_cents = 6;
       return synth::Tone{synth::fm_tone(f, rate), 0};
     }, 40));
-    synth::ToneSpec strings;
+    synth::ToneRecipe strings;
     for (double n : shape.notes) {
       strings.oscillators.push_back({synth::Wave::kSaw, n, -8, 0.5, true});
       strings.oscillators.push_back({synth::Wave::kSaw, n, 7, 0.5, true});

@@ -15,7 +15,7 @@ Signal finish(Signal s, double rate) {
 
 }  // namespace
 
-Signal kick(const KickSpec& k, double rate) {
+Signal kick(const KickRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
   Prng prng(k.seed);
@@ -39,7 +39,7 @@ Signal kick(const KickSpec& k, double rate) {
   return finish(std::move(s), rate);
 }
 
-Signal snare(const SnareSpec& k, double rate) {
+Signal snare(const SnareRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
   Prng prng(k.seed);
@@ -62,7 +62,7 @@ Signal snare(const SnareSpec& k, double rate) {
   return finish(std::move(s), rate);
 }
 
-Signal clap(const ClapSpec& k, double rate) {
+Signal clap(const ClapRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
   Prng prng(k.seed);
@@ -82,7 +82,7 @@ Signal clap(const ClapSpec& k, double rate) {
   return finish(std::move(s), rate);
 }
 
-Signal hat(const HatSpec& k, double rate) {
+Signal hat(const HatRecipe& k, double rate) {
   static const double kPartials[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
@@ -107,7 +107,7 @@ Signal hat(const HatSpec& k, double rate) {
   return finish(std::move(s), rate);
 }
 
-Signal cymbal(const CymbalSpec& k, double rate) {
+Signal cymbal(const CymbalRecipe& k, double rate) {
   static const double kPartials[8] = {287.0, 431.0, 567.0, 743.0, 911.0, 1123.0, 1379.0, 1601.0};
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
@@ -134,7 +134,7 @@ Signal cymbal(const CymbalSpec& k, double rate) {
   return finish(std::move(s), rate);
 }
 
-Signal tom(const TomSpec& k, double rate) {
+Signal tom(const TomRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
   Prng prng(k.seed);
@@ -154,7 +154,7 @@ Signal tom(const TomSpec& k, double rate) {
   return finish(std::move(s), rate);
 }
 
-Signal block(const BlockSpec& k, double rate) {
+Signal block(const BlockRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
   Prng prng(k.seed);
@@ -174,7 +174,7 @@ Signal block(const BlockSpec& k, double rate) {
   return finish(std::move(s), rate);
 }
 
-Signal shaker(const ShakerSpec& k, double rate) {
+Signal shaker(const ShakerRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
   Prng prng(k.seed);
@@ -190,7 +190,7 @@ Signal shaker(const ShakerSpec& k, double rate) {
   return finish(std::move(s), rate);
 }
 
-Signal noise_sweep(const SweepSpec& k, double rate) {
+Signal noise_sweep(const SweepRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n);
   Prng prng(k.seed);

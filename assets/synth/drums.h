@@ -8,7 +8,7 @@
 
 namespace synth {
 
-struct KickSpec {
+struct KickRecipe {
   double start_hz = 180.0;  // pitch at the hit
   double end_hz = 48.0;     // pitch it falls to
   double pitch_time_s = 0.045;
@@ -18,9 +18,9 @@ struct KickSpec {
   double drive = 1.5;    // saturation: a fatter, squarer body
   uint64_t seed = 11;
 };
-Signal kick(const KickSpec& recipe, double rate);
+Signal kick(const KickRecipe& recipe, double rate);
 
-struct SnareSpec {
+struct SnareRecipe {
   double body_hz = 185.0;
   double body_level = 0.7;
   double body_decay_s = 0.12;
@@ -32,9 +32,9 @@ struct SnareSpec {
   double drive = 0.6;
   uint64_t seed = 23;
 };
-Signal snare(const SnareSpec& recipe, double rate);
+Signal snare(const SnareRecipe& recipe, double rate);
 
-struct ClapSpec {
+struct ClapRecipe {
   int bursts = 4;
   double spacing_s = 0.011;
   double tail_decay_s = 0.35;
@@ -43,9 +43,9 @@ struct ClapSpec {
   double length_s = 0.35;
   uint64_t seed = 37;
 };
-Signal clap(const ClapSpec& recipe, double rate);
+Signal clap(const ClapRecipe& recipe, double rate);
 
-struct HatSpec {
+struct HatRecipe {
   double decay_s = 0.06;  // -60 dB time
   double length_s = 0.08;
   double metal = 0.6;     // share of the six square partials against noise
@@ -53,18 +53,18 @@ struct HatSpec {
   double tone_hz = 1.0;   // scales the metal partials
   uint64_t seed = 41;
 };
-Signal hat(const HatSpec& recipe, double rate);
+Signal hat(const HatRecipe& recipe, double rate);
 
-struct CymbalSpec {
+struct CymbalRecipe {
   double decay_s = 1.8;
   double length_s = 1.4;
   double low_cut_hz = 4000.0;
   double shimmer_hz = 1.0;
   uint64_t seed = 53;
 };
-Signal cymbal(const CymbalSpec& recipe, double rate);
+Signal cymbal(const CymbalRecipe& recipe, double rate);
 
-struct TomSpec {
+struct TomRecipe {
   double start_hz = 220.0;
   double end_hz = 140.0;
   double length_s = 0.35;
@@ -72,10 +72,10 @@ struct TomSpec {
   double noise = 0.15;
   uint64_t seed = 61;
 };
-Signal tom(const TomSpec& recipe, double rate);
+Signal tom(const TomRecipe& recipe, double rate);
 
 // Short woody hits: rimshot, clave, cowbell-like blocks.
-struct BlockSpec {
+struct BlockRecipe {
   double hz = 1700.0;
   double second_hz = 0.0;  // a second resonance (0 = none)
   double decay_s = 0.05;
@@ -83,20 +83,20 @@ struct BlockSpec {
   double noise = 0.3;
   uint64_t seed = 71;
 };
-Signal block(const BlockSpec& recipe, double rate);
+Signal block(const BlockRecipe& recipe, double rate);
 
 // Shaker: noise with a soft attack and a swell, band-limited high.
-struct ShakerSpec {
+struct ShakerRecipe {
   double rise_s = 0.012;
   double decay_s = 0.09;
   double length_s = 0.1;
   double centre_hz = 6500.0;
   uint64_t seed = 83;
 };
-Signal shaker(const ShakerSpec& recipe, double rate);
+Signal shaker(const ShakerRecipe& recipe, double rate);
 
 // Rising or falling noise sweep (builds and transitions).
-struct SweepSpec {
+struct SweepRecipe {
   double length_s = 1.5;
   double from_hz = 300.0;
   double to_hz = 9000.0;
@@ -104,6 +104,6 @@ struct SweepSpec {
   bool swell = true;  // loudness rises with the sweep (else falls)
   uint64_t seed = 97;
 };
-Signal noise_sweep(const SweepSpec& recipe, double rate);
+Signal noise_sweep(const SweepRecipe& recipe, double rate);
 
 }  // namespace synth

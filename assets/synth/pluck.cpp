@@ -6,7 +6,7 @@
 
 namespace synth {
 
-Signal pluck(const PluckSpec& k, double rate) {
+Signal pluck(const PluckRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   const double delay = rate / k.pitch_hz - 0.5;  // the averaging filter adds half a sample
   const auto len = static_cast<size_t>(delay);
@@ -40,7 +40,7 @@ Signal pluck(const PluckSpec& k, double rate) {
   return s;
 }
 
-Signal fm_tone(const FmSpec& k, double rate) {
+Signal fm_tone(const FmRecipe& k, double rate) {
   const size_t n = samples_for(k.length_s, rate);
   Signal s(n, 0.0);
   const double cd = decay_factor(k.decay_s, rate);

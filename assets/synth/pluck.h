@@ -8,16 +8,16 @@
 
 namespace synth {
 
-struct PluckSpec {
+struct PluckRecipe {
   double pitch_hz = 220.0;
   double length_s = 1.2;
   double brightness = 0.5;  // 0 dull .. 1 bright excitation
   double damping = 0.996;   // loop gain per period step (lower = shorter)
   uint64_t seed = 101;
 };
-Signal pluck(const PluckSpec& recipe, double rate);
+Signal pluck(const PluckRecipe& recipe, double rate);
 
-struct FmSpec {
+struct FmRecipe {
   double pitch_hz = 261.63;
   std::vector<double> chord = {0.0};  // semitone offsets played together
   double ratio = 1.0;        // modulator : carrier frequency
@@ -29,6 +29,6 @@ struct FmSpec {
   double detune_cents = 0.0; // each chord note doubled this far apart
   uint64_t seed = 131;
 };
-Signal fm_tone(const FmSpec& recipe, double rate);
+Signal fm_tone(const FmRecipe& recipe, double rate);
 
 }  // namespace synth

@@ -57,7 +57,7 @@ double lowpass_gain(double hz, double cutoff, double q, int poles) {
 
 }  // namespace
 
-Tone render_tone(const ToneSpec& s) {
+Tone render_tone(const ToneRecipe& s) {
   const double rate = s.rate;
   const size_t attack = s.loop ? samples_for(s.attack_s, rate) : 0;
   const size_t loop_len = s.loop ? samples_for(s.loop_s, rate) : 0;

@@ -23,7 +23,7 @@ struct Oscillator {
   bool random_phases = false;  // scatter harmonic phases (smoother pads)
 };
 
-struct ToneSpec {
+struct ToneRecipe {
   double rate = 22050.0;  // samples per second of the generated data
   double pitch_hz = 261.63;
   std::vector<Oscillator> oscillators;
@@ -59,6 +59,6 @@ struct Tone {
   size_t loop_begin = 0;  // meaningful when the recipe loops
 };
 
-Tone render_tone(const ToneSpec& recipe);
+Tone render_tone(const ToneRecipe& recipe);
 
 }  // namespace synth

@@ -23,8 +23,8 @@ TEST(Signal, EightBitConversionCentresOn128AndClips) {
   EXPECT_EQ(u, (std::vector<uint8_t>{128, 255, 1, 255, 1, 192}));
 }
 
-synth::ToneSpec looping_pad() {
-  synth::ToneSpec s;
+synth::ToneRecipe looping_pad() {
+  synth::ToneRecipe s;
   s.rate = 20000;
   s.pitch_hz = 110;
   s.oscillators = {{synth::Wave::kSaw, 0, -9, 1, true}, {synth::Wave::kSaw, 7, 8, 1, true}};
@@ -55,7 +55,7 @@ TEST(Tone, LoopJoinsWithoutASeam) {
 }
 
 TEST(Tone, OneShotsDecayToSilence) {
-  synth::ToneSpec s = looping_pad();
+  synth::ToneRecipe s = looping_pad();
   s.loop = false;
   s.length_s = 0.4;
   s.decay_s = 0.3;
@@ -73,7 +73,7 @@ TEST(Tone, OneShotsDecayToSilence) {
 TEST(Synth, SameSpecSameSound) {
   EXPECT_EQ(synth::render_tone(looping_pad()).data, synth::render_tone(looping_pad()).data);
   EXPECT_EQ(synth::snare({}, 22050), synth::snare({}, 22050));
-  synth::SnareSpec other;
+  synth::SnareRecipe other;
   other.seed = 24;
   EXPECT_NE(synth::snare({}, 22050), synth::snare(other, 22050));
 }
