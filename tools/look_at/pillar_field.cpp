@@ -1,9 +1,9 @@
-// Development tool, not a test: runs the pillar field on a PC in mode 13h and
+// Runs the pillar field on a PC in mode 13h and
 // writes PNG stills of the displayed frames asked for (counted from the
 // part's start): look_at_pillar_field DIR FRAME...
 #include "parts/showtwo/pillar_field/pillar_field.h"
 #include "tests/parts/showtwo/pillar_field/mode_13h_pc.h"
-#include "tests/parts/support/part_stills.h"
+#include "tools/look_at/part_stills.h"
 
 int main(int argc, char** argv) {
   const auto wanted = part_test::StillsWanted::from_command_line(argc, argv);

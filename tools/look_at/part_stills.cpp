@@ -1,4 +1,4 @@
-#include "tests/parts/support/part_stills.h"
+#include "tools/look_at/part_stills.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// Development tool, not a test: runs the maze walk with our "3DENG.DAT" in
+// Runs the maze walk with our "3DENG.DAT" in
 // mode_256x240 as the three lights leaves it, and writes PNG stills of the
 // displayed frames asked for (counted from the part's start, so still n shows
 // camera record n): look_at_maze_walk DIR FRAME...
@@ -7,7 +7,7 @@
 #include "maze_textures/maze_textures.h"
 #include "parts/showone/maze_walk/maze_walk.h"
 #include "tests/parts/support/part_pc.h"
-#include "tests/parts/support/part_stills.h"
+#include "tools/look_at/part_stills.h"
 
 namespace {
 
