@@ -21,7 +21,7 @@ void set_tweaked_mode(pc::Machine& m, const TweakedModeCopy& copy) {
   std::uint8_t v = m.in8(port::kCrtcData);
   m.out8(port::kCrtcData, static_cast<std::uint8_t>(v & 0x7F));
   for (const CrtcPair& p : copy.crtc) m.out16(port::kCrtc, port::pair(p.index, p.value));
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
+  port::set_map_mask(m, 0x0F);
   if (copy.clear_width == ClearWidth::dwords) {
     m.fill32(port::kVideoSegment, 0, 0, copy.clear_count);
   } else {

@@ -43,12 +43,12 @@ void flip_page(pc::Machine& m, const FlipPageCopy& copy, PageWords& w) {
 }
 
 void clear_draw_page(pc::Machine& m, const ClearPageCopy& copy, std::uint16_t segment, std::uint16_t page_offset) {
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
+  port::set_map_mask(m, 0x0F);
   m.fill32(segment, page_offset, 0, copy.dwords);
 }
 
 void fill_draw_box(pc::Machine& m, const FillBoxCopy& copy, std::uint16_t segment, std::uint16_t page_offset) {
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
+  port::set_map_mask(m, 0x0F);
   std::uint16_t row = static_cast<std::uint16_t>(page_offset + copy.first_byte);
   for (std::uint16_t r = 0; r < copy.rows; ++r) {
     m.fill32(segment, row, copy.pattern, copy.dwords_per_row);

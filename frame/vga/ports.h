@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/core/machine.h"
+
 // The VGA ports the primitive family drives.
 namespace frame::vga::port {
 
@@ -27,5 +29,12 @@ constexpr std::uint16_t pair(std::uint8_t index, std::uint8_t value) {
 }
 
 inline constexpr std::uint16_t kVideoSegment = 0xA000;
+
+// Map mask := planes (bit n: plane n), one word out to the sequencer. Always
+// inlined: the rows and columns that set it before a few stores would spend
+// as much on the call as on the stores.
+[[gnu::always_inline]] inline void set_map_mask(pc::Machine& m, std::uint8_t planes) {
+  m.out16(kSequencer, pair(kSeqMapMask, planes));
+}
 
 }  // namespace frame::vga::port

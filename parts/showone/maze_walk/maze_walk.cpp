@@ -55,7 +55,7 @@ bool MazeWalk::set_up() {
   s_.working_palette = maze_palette;
   frame::vga::set_overscan_colour(m_, *kVga.set_overscan_colour);
   frame::vga::wait_retrace_start(m_);
-  m_.out16(frame::vga::port::kSequencer, frame::vga::port::pair(frame::vga::port::kSeqMapMask, 0x0F));
+  frame::vga::port::set_map_mask(m_, 0x0F);
   m_.fill32(frame::vga::port::kVideoSegment, 0, 0, kStartClearBytes / 4);
   // No fade-in: the maze is shown at full brightness from its first frame.
   frame::vga::set_dac_block(m_, *kVga.set_dac_block, maze_palette);

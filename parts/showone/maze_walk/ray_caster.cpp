@@ -177,7 +177,7 @@ void render_columns(pc::Machine& m, const Camera& camera, int column_limit, std:
   std::uint16_t a = column_angle(camera.heading, 0);
   for (int c = 0; c < column_limit; ++c) {
     const ColumnPlan p = plan_column(camera, a, c, maps);
-    m.out16(port::kSequencer, port::pair(port::kSeqMapMask, column_plane_masks[c & 3]));
+    port::set_map_mask(m, column_plane_masks[c & 3]);
     auto dest = static_cast<std::uint16_t>(draw_page + p.top * 64 + c / 4);
     // The texture position as one 16.16 number: the carry out of the
     // fraction goes into the integer part, which wraps at 16 bits.

@@ -43,7 +43,7 @@ BallPlaces take_ball_places(std::uint16_t& path, std::uint16_t& height) {
 
 void erase_balls(pc::Machine& m, std::uint16_t segment, BallChainState& s) {
   const BallPlaces places = take_ball_places(s.erase_path, s.erase_height);
-  m.out16(frame::vga::port::kSequencer, frame::vga::port::pair(frame::vga::port::kSeqMapMask, 0x0F));
+  frame::vga::port::set_map_mask(m, 0x0F);
   for (const BallPlace& place : places) {
     auto row = static_cast<std::uint16_t>(ball_path_records[place.path][0].byte_offset + ball_heights[place.height]);
     for (int r = 0; r < kEraseRows; ++r) {

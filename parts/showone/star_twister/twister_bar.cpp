@@ -8,14 +8,12 @@ namespace star_twister {
 
 namespace {
 
+namespace port = frame::vga::port;
+
 constexpr std::uint16_t kRowBytes = 80;
 
 std::uint16_t wrapped(std::uint16_t position, std::size_t length) {
   return position >= length ? static_cast<std::uint16_t>(position - length) : position;
-}
-
-void map_mask(pc::Machine& m, std::uint8_t planes) {
-  m.out16(frame::vga::port::kSequencer, frame::vga::port::pair(frame::vga::port::kSeqMapMask, planes));
 }
 
 std::uint8_t planes_from(int p) { return static_cast<std::uint8_t>((0x0F << (p & 3)) & 0x0F); }  // p AND 3 to 3
@@ -71,37 +69,37 @@ void draw_twister_row(pc::Machine& m, std::uint16_t segment, std::uint16_t row_o
   if (b0 == b1) {
     // Both ends in one byte: only the face's own pixels, none at width 0.
     if (p1 > p0) {
-      map_mask(m, planes_from(p0) & planes_below(p1));
+      port::set_map_mask(m, planes_from(p0) & planes_below(p1));
       m.write8(segment, at(b0), c0);
     }
   } else {
-    map_mask(m, planes_from(p0));
+    port::set_map_mask(m, planes_from(p0));
     m.write8(segment, at(b0), c0);
     if (planes_below(p1)) {
-      map_mask(m, planes_below(p1));
+      port::set_map_mask(m, planes_below(p1));
       m.write8(segment, at(b1), c0);
     }
-    map_mask(m, 0x0F);
+    port::set_map_mask(m, 0x0F);
     if (b1 - b0 > 1) m.fill8(segment, at(b0 + 1), c0, static_cast<std::uint32_t>(b1 - b0 - 1));
   }
 
   // Face 2: pixels p2 to p3 + 11, with the four bytes from E cleared first.
   const int b2 = p2 >> 2, e = (p3 >> 2) + 3;
-  map_mask(m, planes_from(p2));
+  port::set_map_mask(m, planes_from(p2));
   m.write8(segment, at(b2), c1);
-  map_mask(m, 0x0F);
+  port::set_map_mask(m, 0x0F);
   m.write32(segment, at(e), 0);
   if (planes_below(p3)) {
-    map_mask(m, planes_below(p3));
+    port::set_map_mask(m, planes_below(p3));
     m.write8(segment, at(e), c1);
   }
-  map_mask(m, 0x0F);
+  port::set_map_mask(m, 0x0F);
   if (e - b2 > 1) m.fill8(segment, at(b2 + 1), c1, static_cast<std::uint32_t>(e - b2 - 1));
 }
 
 void draw_twister(pc::Machine& m, std::uint16_t segment, TwisterState& state) {
   const TwisterFrame rows = plan_twister_frame(state);
-  map_mask(m, 0x0F);
+  port::set_map_mask(m, 0x0F);
   for (int r = 1; r <= kTwisterRows; ++r) {
     const TwisterRow& row = rows[static_cast<std::size_t>(r - 1)];
     draw_twister_row(m, segment, static_cast<std::uint16_t>(kRowBytes * r), row.record, row.shift, row.colour_offset);

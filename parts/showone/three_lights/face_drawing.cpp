@@ -20,12 +20,6 @@ std::int16_t diff16(std::int16_t a, std::int16_t b) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(a) - static_cast<std::uint16_t>(b));
 }
 
-// Inlined into the rows that set it: the call costs about as much as a
-// short row's stores.
-[[gnu::always_inline]] inline void set_map_mask(pc::Machine& m, std::uint8_t mask) {
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, mask));
-}
-
 // Walks corners from the top one around the outline, one way, until an edge
 // reaches the clamped bottom row.
 void walk_outline(const FaceEntry& face, std::span<const ScreenPoint> projected, std::size_t top_corner, int step,
@@ -51,23 +45,23 @@ void walk_outline(const FaceEntry& face, std::span<const ScreenPoint> projected,
   const int last = right >> 2;
   const auto at = [&](int byte) { return static_cast<std::uint16_t>(row_start + byte); };
   if (first == last) {
-    set_map_mask(m, kLeftEndMasks[left & 3] & kRightEndMasks[right & 3]);
+    port::set_map_mask(m, kLeftEndMasks[left & 3] & kRightEndMasks[right & 3]);
     m.write8(target.segment, at(first), colour);
     return;
   }
   int byte = first;
   if ((left & 3) != 0) {
-    set_map_mask(m, kLeftEndMasks[left & 3]);
+    port::set_map_mask(m, kLeftEndMasks[left & 3]);
     m.write8(target.segment, at(byte), colour);
     ++byte;
   }
-  set_map_mask(m, 0x0F);
+  port::set_map_mask(m, 0x0F);
   // Doublewords as far as they fit before the last byte (one rep stosd), then at most three single bytes.
   const int dwords = (last - byte) >> 2;
   if (dwords > 0) m.fill32(target.segment, at(byte), fill, static_cast<std::uint32_t>(dwords));
   byte += 4 * dwords;
   for (; byte < last; ++byte) m.write8(target.segment, at(byte), colour);
-  set_map_mask(m, kRightEndMasks[right & 3]);
+  port::set_map_mask(m, kRightEndMasks[right & 3]);
   m.write8(target.segment, at(last), colour);
 }
 

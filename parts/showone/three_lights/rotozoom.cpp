@@ -66,7 +66,7 @@ std::uint16_t rotozoom_sample_offset(RotozoomSteps steps, int row_pair, int colu
 
 void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps) {
   Walk w = start_walk(steps);
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
+  port::set_map_mask(m, 0x0F);
   // Each texel goes to a byte and the byte below it, in that order, a row
   // pair as one batch (the picture is the part's own: no interrupt handler
   // changes it). Where in the picture the blocks of a row pair sample is

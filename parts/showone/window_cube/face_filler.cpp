@@ -117,7 +117,7 @@ void read_stretch(const std::uint8_t* source, Fixed u, Fixed du, Fixed v, Fixed 
 }
 
 void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& image, std::uint16_t draw_page) {
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, static_cast<std::uint8_t>(1u << (f.x & 3))));
+  port::set_map_mask(m, static_cast<std::uint8_t>(1u << (f.x & 3)));
   const int row = integer_part(f.forward.y);
   auto offset = static_cast<std::uint16_t>(draw_page + 64 * row + (f.x >> 2));
   const Fixed du = static_cast<Fixed>((std::int64_t{f.backward.u} - f.forward.u) / h);

@@ -12,10 +12,6 @@ namespace port = frame::vga::port;
 constexpr std::int16_t kDotGridFrom = 40;    // A's high bound below this: no dot could lie inside A
 constexpr std::int16_t kWireCubeUntil = 180; // C's low bound from here: the wire cube is past the cube
 
-void map_mask(pc::Machine& m, std::uint8_t planes) {
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, planes));
-}
-
 void lines(pc::Machine& m, std::uint16_t page, const ColumnWindows& w, int shift, bool erase) {
   const std::pair<const ColumnWindow*, std::uint8_t> windows[] = {
       {&w.a, kLineColourA}, {&w.b, kLineColourB}, {&w.c, kLineColourC}};
@@ -30,7 +26,7 @@ void lines(pc::Machine& m, std::uint16_t page, const ColumnWindows& w, int shift
 
 void draw_window_line(pc::Machine& m, std::uint16_t page, int x, std::uint8_t colour) {
   if (x < 1 || x > 255) return;
-  map_mask(m, static_cast<std::uint8_t>(1u << (x & 3)));
+  port::set_map_mask(m, static_cast<std::uint8_t>(1u << (x & 3)));
   m.fill8(port::kVideoSegment, static_cast<std::uint16_t>(page + (x >> 2)), colour, kLineRows, 64);
 }
 
@@ -57,7 +53,7 @@ void draw_dot_grid(pc::Machine& m, std::uint16_t page, const ColumnWindows& w, c
   transform_points(terms, grid.data(), screen.data(), grid.size());
   for (const ScreenPoint& p : screen) {
     if (p.column <= w.a.low || p.column >= w.a.high) continue;
-    map_mask(m, static_cast<std::uint8_t>(1u << (p.column & 3)));
+    port::set_map_mask(m, static_cast<std::uint8_t>(1u << (p.column & 3)));
     m.write8(port::kVideoSegment, static_cast<std::uint16_t>(page + 64 * p.row + (p.column >> 2)), kLineColourA);
   }
 }

@@ -12,22 +12,18 @@ namespace {
 namespace port = frame::vga::port;
 constexpr int kRowBytes = 64;
 
-void map_mask(pc::Machine& m, std::uint8_t planes) {
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, planes));
-}
-
 std::uint16_t byte_at(std::uint16_t page, int x, int y) {
   return static_cast<std::uint16_t>(page + kRowBytes * y + (x >> 2));
 }
 
 void store(pc::Machine& m, std::uint16_t offset, std::uint8_t planes, std::uint8_t colour) {
-  map_mask(m, planes);
+  port::set_map_mask(m, planes);
   m.write8(port::kVideoSegment, offset, colour);
 }
 
 void vertical(pc::Machine& m, std::uint16_t page, int x, int y0, int y1, std::uint8_t colour) {
   if (y1 < y0) std::swap(y0, y1);
-  map_mask(m, static_cast<std::uint8_t>(1u << (x & 3)));
+  port::set_map_mask(m, static_cast<std::uint8_t>(1u << (x & 3)));
   m.fill8(port::kVideoSegment, byte_at(page, x, y0), colour, static_cast<std::uint32_t>(y1 - y0 + 1), kRowBytes);
 }
 
@@ -38,7 +34,7 @@ void horizontal(pc::Machine& m, std::uint16_t page, int x0, int x1, int y, std::
   if (b0 == b1) return store(m, byte_at(page, x0, y), first & last, colour);
   store(m, byte_at(page, x0, y), first, colour);
   if (b1 - b0 > 1) {
-    map_mask(m, 0x0F);
+    port::set_map_mask(m, 0x0F);
     m.fill8(port::kVideoSegment, byte_at(page, 4 * (b0 + 1), y), colour, static_cast<std::uint32_t>(b1 - b0 - 1));
   }
   store(m, byte_at(page, x1, y), last, colour);

@@ -56,7 +56,7 @@ void walk(const flat_triangle::SortedTriangle& t, std::span<const flat_triangle:
 }  // namespace
 
 void select_plane(pc::Machine& m, int plane) {
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, static_cast<std::uint8_t>(1 << plane)));
+  port::set_map_mask(m, static_cast<std::uint8_t>(1 << plane));
   m.out16(kGraphics, port::pair(kGcMode, 0x00));
   m.out16(kGraphics, port::pair(kGcReadMap, static_cast<std::uint8_t>(plane)));
 }

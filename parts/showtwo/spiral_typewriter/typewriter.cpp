@@ -37,7 +37,7 @@ void draw_cursor(pc::Machine& m, const TypewriterState& s, std::uint16_t column)
 }  // namespace
 
 void type_step(pc::Machine& m, TypewriterState& s) {
-  m.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x08));
+  port::set_map_mask(m, 0x08);
   if (s.position >= typer_text.size()) {
     s.end = true;
     return;

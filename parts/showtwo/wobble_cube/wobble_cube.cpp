@@ -27,7 +27,7 @@ void WobbleCube::set_up() {
   frame::vga::set_tweaked_mode(m_, *kVga.set_tweaked_mode);
   s_.working_palette = cube_palette;
   frame::vga::set_dac_block(m_, *kVga.set_dac_block, cube_palette);
-  m_.out16(port::kSequencer, port::pair(port::kSeqMapMask, 0x0F));
+  port::set_map_mask(m_, 0x0F);
 }
 
 void WobbleCube::wipe_in() {
