@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,9 +18,16 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-std::uint32_t checksum(const std::vector<std::uint8_t>& bytes) {
-  std::uint32_t h = 2166136261u;
-  for (std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+// Eight bytes a step (the planes are checksummed at every line drawn): any
+// one word that differs gives another sum. `bytes` holds whole words.
+std::uint64_t checksum(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 14695981039346656037u;
+  const std::uint8_t* p = bytes.data();
+  for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 1099511628211u;
+  }
   return h;
 }
 
@@ -199,7 +207,7 @@ std::vector<ByteStore> stores_of(const Case& c) {
 struct Outcome {
   Log log;
   std::vector<std::uint8_t> planes;
-  std::uint32_t ram;
+  std::uint64_t ram;
   Picos end;
   std::uint64_t generation;
 };
@@ -256,7 +264,7 @@ Outcome run_case(const Case& c, Way way) {
   out.end = m.now() - start;
   if (c.interrupts_off) m.sti();
   out.planes = video.planes();
-  std::vector<std::uint8_t> ram(m.ram(0, 0), m.ram(0, 0) + Memory::kVideoFirst);
+  std::vector<std::uint8_t> ram(m.ram(0, 0), m.ram(0, 0) + Memory::kSize);
   out.ram = checksum(ram);
   out.generation = video.generation();
   return out;
@@ -298,6 +306,8 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
        Handler::looks, false, Kind::run, 0xA000, 0x0000, 1, 100},
       {"a window smaller than the segment", chain4, 0xB8000, 0x8000, 0x0F, 4 * kStore, 17 * kStore, {},
        Handler::looks, false, Kind::run, 0xB800, 0x7FC0, 1, 100},
+      {"a run whose last store is the first byte past a window smaller than the segment", chain4, 0xB8000, 0x8000,
+       0x0F, kNever, 0, {}, Handler::looks, false, Kind::run, 0xB800, 0x7FC0, 1, 65},
       {"a window smaller than the segment, a line with the first store", chain4, 0xB8000, 0x8000, 0x0F, 0,
        17 * kStore, {30.5}, Handler::looks, false, Kind::run, 0xB800, 0x7F00, 1, 300},
       {"a column leaving the window of a segment that starts in it", planar, 0xA0000, 0x10000, 0x02, 0, 13 * kStore,
@@ -340,6 +350,10 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
        Handler::looks, false, Kind::dwords, 0xA000, 0x0102, 4, 100},
       {"doublewords, unchained, wrapping at 64 KB", planar, 0xA0000, 0x10000, 0x0F, 9 * kStore, 23 * kStore,
        {31.5}, Handler::changes_map_mask, false, Kind::dwords, 0xA000, 0xFF00, 4, 100},
+      {"doublewords, chain-4, wrapping at 64 KB from a segment inside the window", chain4, 0xA0000, 0x20000, 0x0F,
+       kNever, 0, {}, Handler::looks, false, Kind::dwords, 0xA100, 0xE000, 4, 0x600},
+      {"three doublewords of four bytes, unchained", planar, 0xA0000, 0x10000, 0x0F, kNever, 0, {}, Handler::looks,
+       false, Kind::dwords, 0xA000, 0x0101, 4, 3},
       {"doublewords, unchained, one plane", planar, 0xA0000, 0x10000, 0x04, kNever, 0, {}, Handler::looks, false,
        Kind::dwords, 0xA000, 0x0000, 4, 100},
       {"doublewords over the window's end", chain4, 0xB8000, 0x8000, 0x0F, 4 * kStore, 17 * kStore, {},
@@ -367,6 +381,8 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
        kNever, 0, {51.5}, Handler::withdraws_shortcut, false, Kind::twice, 0xA000, 0x0000, 1, 200, 64},
       {"a row twice, the second row wrapping at 64 KB", planar, 0xA0000, 0x10000, 0x0F, 3 * kStore, 29 * kStore,
        {}, Handler::looks, false, Kind::twice, 0xA000, 0xFF80, 1, 256, 0x0040},
+      {"a row twice, the second row ending exactly at the 64 KB wrap", planar, 0xA0000, 0x10000, 0x0F, kNever, 0,
+       {}, Handler::looks, false, Kind::twice, 0xA000, 0xFF00, 1, 256, 0x0081},
       {"a row twice, both rows wrapping at 64 KB", chain4, 0xA0000, 0x10000, 0x0F, 3 * kStore, 29 * kStore, {17.5},
        Handler::stores_itself, false, Kind::twice, 0xA000, 0xFFF0, 1, 120, 0x0100},
       {"a row twice, the second row above the first, below 0", chain4, 0xA0000, 0x10000, 0x0B, kNever, 0, {},
@@ -375,6 +391,12 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
        11 * kStore, {}, Handler::looks, false, Kind::twice, 0xA000, 0x0100, 1, 98, 1},
       {"a row twice, unchained, each second store overwritten by the next first one", planar, 0xA0000, 0x10000,
        0x0D, 5 * kStore, 11 * kStore, {}, Handler::looks, false, Kind::twice, 0xA000, 0x0100, 1, 98, 1},
+      {"a row twice, unchained, every plane, the second store 1 byte on", planar, 0xA0000, 0x10000, 0x0F, kNever, 0,
+       {}, Handler::looks, false, Kind::twice, 0xA000, 0x0100, 1, 98, 1},
+      {"a row twice, unchained, every plane, the second store 2 bytes on", planar, 0xA0000, 0x10000, 0x0F, kNever, 0,
+       {}, Handler::looks, false, Kind::twice, 0xA000, 0x0100, 1, 98, 2},
+      {"a row twice, unchained, every plane, the second store 3 bytes on", planar, 0xA0000, 0x10000, 0x0F, kNever, 0,
+       {}, Handler::looks, false, Kind::twice, 0xA000, 0x0100, 1, 98, 3},
       {"a column twice, right to left, unchained planes 0 and 1", planar, 0xA0000, 0x10000, 0x03, 2 * kStore,
        37 * kStore, {20.5}, Handler::looks, false, Kind::twice, 0xA000, 0x8000, 0xFEC0, 180, 80},
       {"a row twice out of a window smaller than the segment", chain4, 0xB8000, 0x8000, 0x0F, 4 * kStore,
@@ -394,9 +416,11 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome exact = run_case(c, Way::device);
-    for (Way way : {Way::single, Way::batch}) {
-      SCOPED_TRACE(way == Way::single ? "one at a time with the shortcut" : "as a batch");
-      const Outcome o = run_case(c, way);
+    const Outcome single = run_case(c, Way::single);
+    const Outcome batch = run_case(c, Way::batch);
+    for (const Outcome* way : {&single, &batch}) {
+      SCOPED_TRACE(way == &single ? "one at a time with the shortcut" : "as a batch");
+      const Outcome& o = *way;
       EXPECT_EQ(o.end, exact.end);
       EXPECT_EQ(seen(o.log), seen(exact.log));
       EXPECT_TRUE(o.planes == exact.planes);
@@ -406,7 +430,7 @@ TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
     // A run of doublewords that reaches the device goes to it whole, which
     // stores one at a time do not.
     if (!is_dwords(c.kind)) {
-      EXPECT_EQ(run_case(c, Way::batch).log, run_case(c, Way::single).log) << "the device's writes";
+      EXPECT_EQ(batch.log, single.log) << "the device's writes";
     }
   }
 }

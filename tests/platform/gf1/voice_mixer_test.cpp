@@ -116,6 +116,8 @@ TEST(VoiceMixer, BoundariesFollowTheVoiceMode) {
        kLoop | kBidirectional},
       {"decreasing loop wraps to its end", kLoop | kDecreasing, 100, 200, 105, 1024, 10, 195, kLoop | kDecreasing},
       {"decreasing one-shot stops at its start", kDecreasing, 100, 200, 103, 1024, 10, 100, kDecreasing | kStopped},
+      {"decreasing one-shot standing at its start stops", kDecreasing | kIrqEnable, 100, 200, 100, 0, 1, 100,
+       kDecreasing | kIrqEnable | kStopped | kIrqPending},
       {"bit 0 of the frequency is ignored", kLoop, 0, 1000, 0, 1025, 512, 512, kLoop},
       {"frequency 0 stands still", kLoop, 0, 1000, 10.25, 0, 100, 10.25, kLoop},
       {"empty loop sits at its start", kLoop, 300, 300, 300, 1024, 3, 300, kLoop},
@@ -190,9 +192,9 @@ TEST(VoiceMixer, FullScaleVoiceReachesFullScaleAndTheSumSaturates) {
     Bench b;
     b.fill(0, 1000, c.level);
     for (int i = 0; i < c.voices; ++i) b.set_up(i, control::kLoop, 0, at(900), at(10 * i), 1024);
+    // 20 output samples: the last 20 % 8 are converted one at a time.
     const auto out = b.mix(10);
-    EXPECT_NEAR(out[8], c.expected, 1);
-    EXPECT_NEAR(out[9], c.expected, 1);
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], c.expected, 1) << i;
   }
 }
 

@@ -124,6 +124,8 @@ TEST(KeptLines, AChangeBetweenFramesShowsInTheNextFrame) {
        }},
       {"13h: a colour on screen", mode13_stripes, [](VgaMachine& pc) { pc.set_colour(3, 0, 63, 0); }},
       {"13h: the pel mask", mode13_stripes, [](VgaMachine& pc) { pc.m.out8(0x3C6, 0x03); }},
+      {"13h: the pel mask FEh, which leaves the colour of entry 255 as it was", mode13_stripes,
+       [](VgaMachine& pc) { pc.m.out8(0x3C6, 0xFE); }},
       {"13h: the start address", mode13_stripes, [](VgaMachine& pc) { set_start(pc, 80 * 3 + 1); }},
       {"13h: the start address into the rows past the picture", mode13_stripes,
        [](VgaMachine& pc) { set_start(pc, 16000 - 80); }},
@@ -192,6 +194,43 @@ TEST(KeptLines, AChangeBetweenFramesShowsInTheNextFrame) {
     pc.next_frame();
     ids.check(pc.sink.last, "later");
     EXPECT_TRUE(pc.sink.last.rgb == fresh.sink.last.rgb);
+  }
+}
+
+// Blanking moved mid-frame onto the middle line of a row: the line after it
+// shows the row again, drawn anew, not copied from the blank line above it.
+TEST(KeptLines, ABlankLineInsideARowIsNotCopiedToTheLineBelowIt) {
+  struct Case {
+    const char* name;
+    void (*setup)(VgaMachine&);  // lines 300-302 show one row in a colour
+  };
+  const Case cases[] = {
+      {"unchained, three lines a row",
+       [](VgaMachine& pc) {
+         set_mode_320x162(pc);
+         for (int b = 0; b < 80; ++b) pc.m.write8(0xA000, static_cast<std::uint16_t>(100 * 80 + b), 7);
+       }},
+      {"sixteen colours, eight lines a row",
+       [](VgaMachine& pc) {
+         pc.set_mode(0x0D);
+         write_crtc_bits(pc, 0x09, 0x1F, 3);  // double scan, four scan lines a row
+         for (int plane = 0; plane < 4; ++plane)
+           for (int b = 0; b < 40; ++b) pc.vga.set_plane_byte(plane, static_cast<std::uint16_t>(37 * 40 + b), 0xFF);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VgaMachine pc;
+    c.setup(pc);
+    show(pc);
+    while (pc.vga.current_line() != 290) pc.m.run_until(pc.vga.next_line_start());
+    // Blank start 12Dh (bit 8 stays set in the overflow register), blank end
+    // on the next line.
+    pc.write_indexed(0x3D4, {{0x15, 0x2D}, {0x16, 0x2E}});
+    pc.next_frame();
+    ASSERT_NE(pc.sink.pixel(5, 300), 0u);
+    EXPECT_EQ(pc.sink.pixel(5, 301), 0u);
+    EXPECT_EQ(pc.sink.pixel(5, 302), pc.sink.pixel(5, 300));
   }
 }
 
