@@ -7,11 +7,23 @@ camera passes and a few halls are opened, the rest of the walled interior
 (cells 2..61 x 2..61) becomes a fixed-seed random maze joined to the walk by
 side openings, and a sealed region right of vertical line 47 takes up the
 slack so that the maps hold exactly the wall counts the renderer was tuned
-for. Wherever the heading changes the camera keeps a quarter of a cell from
-every wall (checked here): the path's far right turns in a doorway, its far
-bottom and far left are passed sliding sideways with the heading kept.
+for.
+
+The maze was carved around a first layout of the walk, which turned at the
+ends of corridors one cell wide, half a cell from the wall ahead: there the
+wall filled the screen. The walk now turns on the spot only in halls, where
+every wall it faces during the turn stands far enough to leave floor and
+ceiling in view, and passes the border walls its stated bounds reach (y =
+3963 and x = 149) drifting sideways in halls with the heading kept. Its maze
+is the first layout's maze with those halls and the changed legs opened on
+top, the counts settled again in the sealed region, so that every frame that
+sees nothing of the changes is drawn as before, the closing spin among them.
+Checked here: every record keeps a quarter of a cell from every wall but the
+one at y = 3963 (5 units from the border wall there), and every frame has
+some column whose wall leaves floor and ceiling in view.
 Generated once and kept; run again only to re-check the output.
 """
+import copy
 import math
 import pathlib
 import random
@@ -89,6 +101,25 @@ class Path:
             self.records.append((x, y, h))
         self.fx, self.fy = float(x), float(y)
 
+    def slide_to(self, target, side_steps):
+        # Walks along the current axis heading to `target` on that axis while
+        # the camera drifts sideways by the given steps, its heading kept:
+        # each record moves about 16 units, the part along the axis shrinking
+        # as the sideways part grows.
+        x, y, h = self.last
+        assert h % 384 == 0, h
+        along_x = h in (0, 768)
+        start = x if along_x else y
+        weights = [math.sqrt(16 ** 2 - s ** 2) for s in side_steps]
+        done, side = 0.0, 0
+        for w, s in zip(weights, side_steps):
+            done += w
+            side += s
+            a = start + round((target - start) * done / sum(weights))
+            self.records.append((a, y + side, h) if along_x else (x + side, a, h))
+        assert self.last[0 if along_x else 1] == target
+        self.fx, self.fy = map(float, self.last[:2])
+
     def arc(self, sign, n=24, speed=16.0):
         # Walking turn: the heading moves 16 a record while the camera walks.
         x, y, h = self.last
@@ -115,7 +146,15 @@ def moves_for(length):
     return max(1, round(abs(length) / 16))
 
 
-def build_path():
+def eased(total, n):
+    # n whole steps adding up to `total`, slow at both ends and fastest in the
+    # middle (a half sine).
+    shape = [math.sin(math.pi * (i + 0.5) / n) for i in range(n)]
+    marks = [round(total * sum(shape[:i + 1]) / sum(shape)) for i in range(n)]
+    return [b - a for a, b in zip([0] + marks, marks)]
+
+
+def build_path(first_layout=False):
     p = Path()
     p.put(320, 320, 0)
     p.stand(5)                                   # records 0-5
@@ -149,30 +188,50 @@ def build_path():
     p.turn_by(768 - p.last[2])
     leg(1888)
     p.turn_by(-384)             # +y
-    leg(3936, -2)               # down to the middle of the maze's last row
-    p.turn_by(384)              # -x along the last row, a door at its end behind
-    # sliding out to 5 units from the border wall at line 62 and back, the
-    # heading kept, so the camera never turns near the wall
-    p.slide([3, 4, 5, 5, 5, 5, -5, -5, -5, -5, -4, -3])
-    p.turn_by(384)              # -y
-    leg(3680, 1)
-    p.turn_by(-384)             # -x
-    leg(1120, 2)
-    p.turn_by(384)              # -y
-    leg(3296)
-    p.turn_by(-384)             # -x
-    leg(160, -2)                # to the middle of the maze's first column
-    p.turn_by(384)              # -y up the first column
-    # sliding out to 21 units from the border wall at line 2 and back
-    p.slide([-3, -4, -4, 0, 0, 0, 0, 0, 0, 4, 4, 3])
+    if first_layout:
+        # (kept to carve the maze) turning in the maze's last row and first
+        # column, half a cell from the wall ahead
+        leg(3936, -2)               # down to the middle of the maze's last row
+        p.turn_by(384)              # -x along the last row, a door at its end behind
+        # sliding out to 5 units from the border wall at line 62 and back
+        p.slide([3, 4, 5, 5, 5, 5, -5, -5, -5, -5, -4, -3])
+        p.turn_by(384)              # -y
+        leg(3680, 1)
+        p.turn_by(-384)             # -x
+        leg(1120, 2)
+        p.turn_by(384)              # -y
+        leg(3296)
+        p.turn_by(-384)             # -x
+        leg(160, -2)                # to the middle of the maze's first column
+        p.turn_by(384)              # -y up the first column
+        # sliding out to 21 units from the border wall at line 2 and back
+        p.slide([-3, -4, -4, 0, 0, 0, 0, 0, 0, 4, 4, 3])
+    else:
+        leg(3872, 4)            # into the hall along the maze's last rows
+        p.turn_by(384)          # -x
+        # drifting sideways to brush the border wall at line 62, 5 units off
+        # at the lowest point, and back, the heading kept
+        ramp = list(range(2, 13)) + [14]
+        p.slide_to(1568, ramp + [-s for s in reversed(ramp)])
+        p.turn_by(384)          # -y
+        leg(3680)
+        p.turn_by(-384)         # -x
+        leg(1120, 1)
+        p.turn_by(384)          # -y
+        leg(3424, 1)
+        p.turn_by(-384)         # -x
+        leg(224, 3)             # into the hall beside the maze's first column
+        p.turn_by(384)          # -y
+        # drifting sideways out to 21 units from the border wall at line 2
+        # and back, the heading kept
+        p.slide_to(3104, [-s for s in eased(75, 11)] + eased(75, 11))
     p.turn_by(384)              # +x
     leg(666)
     p.arc(-1, 120)              # once round the third hall's pillar, then on to -y
     p.turn_by(1152 - p.last[2])
     leg(2480, 1)
     p.turn_by(-57)              # 1152 down to 1095
-    x, y, _ = p.last
-    p.records.append((906, 2464, 1095))
+    p.records.append(CLOSING_SPIN)
     return p
 
 
@@ -189,7 +248,9 @@ def path_properties(records):
     return stays
 
 
-TURN_CLEARANCE = 16   # a quarter of a cell
+CLEARANCE = 16        # a quarter of a cell
+FLOOR_DISTANCE = 51   # the nearest wall that leaves floor and ceiling in view (235 rows tall)
+CLOSING_SPIN = (906, 2464, 1095)
 
 
 def wall_distance(m, x, y):
@@ -207,18 +268,75 @@ def wall_distance(m, x, y):
     return best
 
 
-def check_turn_clearance(m, records):
-    # Wherever the heading changes, both records keep a quarter of a cell
-    # from every wall.
-    for a, b in zip(records, records[1:]):
-        if a[2] != b[2]:
-            for x, y, _ in (a, b):
-                assert wall_distance(m, x, y) >= TURN_CLEARANCE, (a, b, wall_distance(m, x, y))
+def check_clearance(m, records):
+    # Every record keeps a quarter of a cell from every wall, sideways too,
+    # but for the one that the path's stated bounds put at y = 3963, 5 units
+    # from the border wall at line 62.
+    lowest = max(y for _, y, _ in records)
+    for n, (x, y, _) in enumerate(records):
+        d = wall_distance(m, x, y)
+        if y == lowest:
+            assert d == 5 and [r[1] for r in records].count(lowest) == 1, (n, d)
+        else:
+            assert d >= CLEARANCE, (n, x, y, d)
 
 
-def make_path():
-    p = build_path()
-    # the closing spin
+def cast(m, x, y, a):
+    # Follows the ray from (x, y) at angle a across the grid lines as the
+    # ray caster does (from a point on a line, a ray toward -x or -y tests
+    # that line first); returns the distance to the first wall and the faces
+    # the ray crosses up to it, ("x", row, line) or ("y", line, column).
+    dx, dy = math.cos(a * THETA), math.sin(a * THETA)
+    best, tested = math.inf, []
+    for along, across, d_along, d_across, kind, grid in (
+            (x, y, dx, dy, "x", m.vx), (y, x, dy, dx, "y", m.hy)):
+        if abs(d_along) < 1e-9:
+            continue
+        line = along // 64 + 1 if d_along > 0 else along // 64
+        step = 1 if d_along > 0 else -1
+        while 0 <= line < 64:
+            t = (64 * line - along) / d_along
+            k = math.floor((across + t * d_across) / 64)
+            if not 0 <= k < 64:
+                break
+            tested.append((t, (kind, k, line) if kind == "x" else (kind, line, k)))
+            if (grid[k][line] if kind == "x" else grid[line][k]):
+                best = min(best, t)
+                break
+            line += step
+    return best, [face for t, face in tested if t <= best]
+
+
+def floor_columns(m, x, y, heading):
+    # Screen columns whose wall lies far enough to leave floor and ceiling in
+    # view (the ray caster's corrected distance, rounded, above 50; a wall
+    # at 50 is 240 rows tall).
+    n = 0
+    for c in range(256):
+        d, _ = cast(m, x, y, heading - 128 + c)
+        n += d * math.cos((c - 128) * THETA) >= FLOOR_DISTANCE
+    return n
+
+
+def check_floor_shows(m, records):
+    fewest = min(floor_columns(m, *r) for r in records)
+    assert fewest > 0
+    return fewest
+
+
+def check_closing_spin_unchanged(first, m):
+    # Every face a ray of the closing spin tests holds what it held in the
+    # first maze, so the spin draws the same frames.
+    x, y, _ = CLOSING_SPIN
+    for angle in range(1536):
+        for kind, a, b in cast(first, x, y, angle)[1]:
+            g, f = (m.vx, first.vx) if kind == "x" else (m.hy, first.hy)
+            assert g[a][b] == f[a][b], (kind, a, b)
+
+
+def make_path(first_layout=False):
+    p = build_path(first_layout)
+    assert p.last == CLOSING_SPIN
     p.turn([-16] * 81)
     return p.records
 
@@ -264,11 +382,18 @@ def inside(c):
 HIDDEN_FROM = 47   # cells x >= 47 lie behind a solid vertical line 47
 
 
+START_HALL = (4, 4, 6, 6)        # cells round the crossing (320, 320)
+CLOSING_ROOM = (12, 36, 16, 40)  # cells round the closing spin at (906, 2464)
+
+
+def in_hall(hall, x, y):
+    return hall[0] <= x // 64 <= hall[2] and hall[1] <= y // 64 <= hall[3]
+
+
 def carve(records):
     m = Maze()
     walk_cells = set()
-    halls = [(4, 4, 6, 6),      # the start hall around the crossing (320, 320)
-             (12, 36, 16, 40)]  # the closing spin's room round (906, 2464)
+    halls = [START_HALL, CLOSING_ROOM]
     # halls around the walking turns: every record of an arc and a margin
     for i in range(1, len(records)):
         (ax, ay, ah), (bx, by, bh) = records[i - 1], records[i]
@@ -279,7 +404,14 @@ def carve(records):
         for cy in range(h[1], h[3] + 1):
             for cx in range(h[0], h[2] + 1):
                 walk_cells.add((cx, cy))
-    # every face the camera crosses, at 1-unit resolution
+    walk_cells |= open_crossings(m, records)
+    return m, walk_cells
+
+
+def open_crossings(m, records):
+    # Opens every face the camera crosses, at 1-unit resolution; returns the
+    # cells it passes.
+    walk_cells = set()
     for (ax, ay, _), (bx, by, _) in zip(records, records[1:]):
         steps = max(abs(bx - ax), abs(by - ay))
         prev = (ax // 64, ay // 64)
@@ -298,7 +430,7 @@ def carve(records):
                     m.open_between(prev, c)
                 walk_cells.add(c)
                 prev = c
-    return m, walk_cells
+    return walk_cells
 
 
 def fill_random_maze(m, walk_cells, rng):
@@ -377,11 +509,23 @@ def paint(m, records, walk_cells, rng):
         if i % 31 == 7:
             paint_cell_walls(c, 4, 0.4)
 
+    settle_texture_counts(m, rng)
+
+
+def settle_texture_counts(m, rng):
+    # The sealed region's plain walls take the textures the rest leaves
+    # short; where the rest holds more, as many of the sealed region's walls
+    # of that texture become plain.
     hvx, hhy = hidden_faces()
     for grid, faces, target in ((m.vx, hvx, TARGET_X), (m.hy, hhy, TARGET_Y)):
         have = counts(grid)
         for v in (5, 4, 3, 2):
-            assert have[v] <= target[v], (v, have[v], target[v])
+            spare = [(a, b) for (a, b) in faces if grid[a][b] == v]
+            while have[v] > target[v]:
+                a, b = spare.pop()
+                grid[a][b] = 1
+                have[v] -= 1
+                have[1] += 1
         walls = [(a, b) for (a, b) in faces if grid[a][b] == 1]
         rng.shuffle(walls)
         for v in (2, 3, 4, 5):
@@ -407,8 +551,8 @@ def border(m):
         assert m.vx[r][HIDDEN_FROM] != 0
 
 
-def make_maze(records):
-    rng = random.Random(1536)
+def make_first_maze(records, rng):
+    # The maze as carved around the walk's first layout.
     m, walk_cells = carve(records)
     fill_random_maze(m, walk_cells, rng)
     for r in range(64):
@@ -427,6 +571,39 @@ def make_maze(records):
     settle_open_counts(m, rng)
     paint(m, records, walk_cells, rng)
     border(m)
+    return m
+
+
+# Halls opened for the slides past the border walls: along the maze's last
+# rows (the walk turns at either end, a cell and a half from the wall) and
+# beside its first column.
+SLIDE_HALLS = [(23, 59, 30, 61), (2, 47, 4, 54)]
+
+
+def make_maze(first_records, records):
+    # The maze carved around the walk's first layout, opened further for the
+    # walk as it is: a hall of 3 x 3 cells round every place where it turns
+    # on the spot outside the start hall and the closing room, the slide
+    # halls, and the faces its changed legs cross; the counts are then
+    # settled again in the sealed region.
+    rng = random.Random(1536)
+    m = make_first_maze(first_records, rng)
+    first = copy.deepcopy(m)
+    halls = list(SLIDE_HALLS)
+    for (ax, ay, ah), (bx, by, bh) in zip(records, records[1:]):
+        if (ax, ay) == (bx, by) and ah != bh and not any(in_hall(h, bx, by) for h in (START_HALL, CLOSING_ROOM)):
+            cx, cy = bx // 64, by // 64
+            halls.append((max(cx - 1, 2), max(cy - 1, 2), min(cx + 1, HIDDEN_FROM - 1), min(cy + 1, 61)))
+    for h in sorted(set(halls)):
+        m.open_rect(*h)
+    open_crossings(m, records)
+    # the hall beside the first column faces a door, as the first layout's
+    # corridor there did
+    m.vx[3424 // 64][2] = 3
+    settle_open_counts(m, rng)
+    settle_texture_counts(m, rng)
+    border(m)
+    check_closing_spin_unchanged(first, m)
     return m
 
 
@@ -481,8 +658,9 @@ def main():
     xs = [r[0] for r in records]
     ys = [r[1] for r in records]
     print("records", len(records), "stays", stays, "x", min(xs), max(xs), "y", min(ys), max(ys))
-    m = make_maze(records)
-    check_turn_clearance(m, records)
+    m = make_maze(make_path(first_layout=True), records)
+    check_clearance(m, records)
+    print("fewest columns showing floor and ceiling in a frame", check_floor_shows(m, records))
     vx = [m.vx[r][L] for r in range(64) for L in range(64)] + [0] * 128
     hy = [m.hy[L][k] for L in range(64) for k in range(64)] + [0] * 128
     flat = [v for rec in records for v in rec]

@@ -47,4 +47,22 @@ TEST(MazeCoverage, EveryRayOfThePathStaysWithinTheTables) {
   RecordProperty("worst_lines", worst_lines);
 }
 
+// A wall nearer than about 50 units is taller than the screen. In every
+// frame of the walk some column's wall must leave rows above it (and so
+// below it) clear, or the frame shows nothing but one wall: the walk turns
+// only where the walls it faces stand far enough and never walks up to one.
+TEST(MazeCoverage, EveryFrameOfThePathShowsFloorOrCeiling) {
+  int fewest = 256;
+  for (std::size_t n = 0; n < kCameraPathRecords; ++n) {
+    const CameraRecord r = camera_record(n);
+    const Camera cam{r.x, r.y, r.heading};
+    int open = 0;
+    for (int c = 0; c < 256; ++c) open += plan_column(cam, column_angle(cam.heading, c), c).top > 0;
+    fewest = std::min(fewest, open);
+    EXPECT_GT(open, 0) << "record " << n << " at " << r.x << "," << r.y << " heading " << r.heading
+                       << ": every column is wall from the top row to the bottom";
+  }
+  RecordProperty("fewest_columns_with_floor", fewest);
+}
+
 }  // namespace

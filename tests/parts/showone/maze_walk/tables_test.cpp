@@ -171,21 +171,26 @@ TEST(MazeTables, WallDistanceOfNamedPoints) {
   EXPECT_DOUBLE_EQ(wall_distance(2000, 3963), 5.0);
 }
 
-// While the camera turns, on the spot or walking, it keeps a quarter of a cell
-// from every wall, so no turn shows a wall at arm's length filling the screen.
-TEST(MazeTables, CameraKeepsAQuarterCellFromEveryWallWhileItTurns) {
+// The camera keeps a quarter of a cell from every wall, ahead and sideways,
+// turning or not, so that no wall at arm's length swells across the screen.
+// The one exception is the path's lowest point, y = 3963, which lies 5 units
+// from the border wall at y = 3968 wherever it is passed.
+TEST(MazeTables, CameraKeepsAQuarterCellFromEveryWall) {
   double nearest = 1e9;
-  for (std::size_t n = 1; n < kCameraPathRecords; ++n) {
-    const CameraRecord a = camera_record(n - 1), b = camera_record(n);
-    if (a.heading == b.heading) continue;
-    for (const std::size_t k : {n - 1, n}) {
-      const CameraRecord r = camera_record(k);
-      const double d = wall_distance(r.x, r.y);
-      nearest = std::min(nearest, d);
-      EXPECT_GE(d, 16.0) << "record " << k << " at " << r.x << "," << r.y;
+  int at_lowest_point = 0;
+  for (std::size_t n = 0; n < kCameraPathRecords; ++n) {
+    const CameraRecord r = camera_record(n);
+    const double d = wall_distance(r.x, r.y);
+    if (r.y == 3963) {
+      ++at_lowest_point;
+      EXPECT_DOUBLE_EQ(d, 5.0) << "record " << n;
+      continue;
     }
+    nearest = std::min(nearest, d);
+    EXPECT_GE(d, 16.0) << "record " << n << " at " << r.x << "," << r.y;
   }
-  RecordProperty("nearest_wall_while_turning", std::to_string(nearest));
+  EXPECT_EQ(at_lowest_point, 1);
+  RecordProperty("nearest_wall", std::to_string(nearest));
 }
 
 }  // namespace
