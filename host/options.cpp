@@ -37,6 +37,7 @@ std::optional<pc::Picos> parse_seconds(const std::string& text) {
   std::string whole = text.substr(0, dot);
   std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
+  while (fraction.size() > 12 && fraction.back() == '0') fraction.pop_back();
   if (fraction.size() > 12) return std::nullopt;
   for (char c : whole + fraction)
     if (c < '0' || c > '9') return std::nullopt;
@@ -113,7 +114,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     } else if (arg == "--seconds") {
       o.seconds = parse_seconds(value);
       if (!o.seconds || *o.seconds == 0)
-        return fail("option --seconds needs a positive number of seconds, not '" + value + "'");
+        return fail("option --seconds takes a decimal number of seconds from 0.000000000001 to 18000000 (e.g. 2.5), "
+                    "not '" + value + "'");
     }
   }
   if (every_given && o.png_dir.empty() && o.canvas_dir.empty())
@@ -155,8 +157,9 @@ std::string usage(const std::string& program) {
          "(e.g. named pipes read by an encoder); a WAV into a pipe gives its sizes as unknown.\n"
          "\n"
          "Exit status: the program's DOS return code; 1 when an output file cannot be written or\n"
-         "the data folder is missing (or a pipe's reader went away); 2 for a bad command line;\n"
-         "3 when the emulated program faults; 130, 143 or 129 after Ctrl-C, SIGTERM or SIGHUP.\n";
+         "the data folder is missing or cannot be read (or a pipe's reader went away); 2 for a bad\n"
+         "command line; 3 when the emulated program faults; 130, 143 or 129 after Ctrl-C, SIGTERM\n"
+         "or SIGHUP (a signal ignored when the program starts, as under nohup, stays ignored).\n";
 }
 
 }  // namespace host

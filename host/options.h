@@ -34,8 +34,8 @@ struct ParseResult {
 ParseResult parse_options(const std::vector<std::string>& args);
 
 // Parses a non-negative decimal number of seconds ("12", "2.5", ".25") into
-// picoseconds exactly, without floating point. Empty on anything else or on
-// more than 12 decimals.
+// picoseconds exactly, without floating point. Empty on anything else, on
+// more than 12 decimals (but for zeros) or on more than 18,000,000 seconds.
 std::optional<pc::Picos> parse_seconds(const std::string& text);
 
 // The --help text for the named program.

@@ -1,7 +1,13 @@
 #include "host/run.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -106,6 +112,18 @@ bool display_available() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
+// Why DOS could not list or open the folder's files, or "" when it can.
+std::string folder_unreadable(const std::filesystem::path& folder) {
+  if (faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return std::strerror(errno);
+  errno = 0;
+  readdir(listing);
+  const int err = errno;
+  closedir(listing);
+  return err ? std::strerror(err) : "";
+}
+
 void say(const std::string& name, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
 }
@@ -120,7 +138,13 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   }
   Options options = parsed.options;
   if (options.help) {
-    std::fputs(usage(name).c_str(), stdout);
+    errno = 0;
+    if (std::fputs(usage(name).c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      const int err = errno;
+      std::clearerr(stdout);
+      say(name, std::string("cannot write the help text: ") + (err ? std::strerror(err) : "write failed"));
+      return kExitHostError;
+    }
     return 0;
   }
 
@@ -128,6 +152,10 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   if (options.data_dir.empty()) options.data_dir = std::filesystem::current_path(ec);
   if (!std::filesystem::is_directory(options.data_dir, ec)) {
     say(name, "data folder '" + options.data_dir.string() + "' does not exist or is not a folder");
+    return kExitHostError;
+  }
+  if (std::string why = folder_unreadable(options.data_dir); !why.empty()) {
+    say(name, "data folder '" + options.data_dir.string() + "' cannot be read: " + why);
     return kExitHostError;
   }
 

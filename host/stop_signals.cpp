@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <initializer_list>
 
 namespace host {
 namespace {
@@ -22,9 +23,17 @@ extern "C" void note_stop_signal(int signo) {
 }  // namespace
 
 void install_stop_signals() {
-  std::signal(SIGINT, note_stop_signal);
-  std::signal(SIGTERM, note_stop_signal);
-  std::signal(SIGHUP, note_stop_signal);  // the terminal closed: as SIGTERM
+  // A signal ignored when the process started stays ignored: nohup leaves
+  // SIGHUP so, a shell without job control SIGINT in a background job.
+  for (int signo : {SIGINT, SIGTERM, SIGHUP}) {  // SIGHUP: the terminal closed, as SIGTERM
+    struct sigaction now {};
+    if (sigaction(signo, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    struct sigaction noted {};
+    noted.sa_handler = note_stop_signal;
+    sigemptyset(&noted.sa_mask);
+    noted.sa_flags = SA_RESTART;
+    sigaction(signo, &noted, nullptr);
+  }
   // An output whose reader went away (a pipe into an encoder that quit)
   // fails its write with EPIPE, which ends the run with a message, instead
   // of killing the process. Started programs get the default back.

@@ -7,7 +7,9 @@ namespace host {
 // frame with every output file completed. Signals that follow while the run
 // completes its files are noted too and end nothing early; from the third
 // on, once the files are complete, the process ends at once.
-// SIGPIPE is ignored: a write into a closed pipe fails as any write does.
+// A signal that is ignored when this is called (under nohup, in a
+// background job) stays ignored. SIGPIPE is ignored: a write into a closed
+// pipe fails as any write does.
 void install_stop_signals();
 // The first signal that asked the run to stop, or 0.
 int stop_signal();

@@ -47,7 +47,11 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {{"--png", "d", "--every", "-3"}, "not '-3'"},
       {{"--png", "d", "--every", "2x"}, "not '2x'"},
       {{"--every", "2"}, "option --every needs --png or --canvas"},
-      {{"--seconds", "0"}, "option --seconds needs a positive number of seconds, not '0'"},
+      {{"--seconds", "0"},
+       "option --seconds takes a decimal number of seconds from 0.000000000001 to 18000000 (e.g. 2.5), not '0'"},
+      {{"--seconds", "18000001"}, "from 0.000000000001 to 18000000 (e.g. 2.5), not '18000001'"},
+      {{"--seconds", "1e-13"}, "from 0.000000000001 to 18000000 (e.g. 2.5), not '1e-13'"},
+      {{"--seconds", "0.0000000000001"}, "from 0.000000000001 to 18000000 (e.g. 2.5), not '0.0000000000001'"},
       {{"--seconds", "-1"}, "not '-1'"},
       {{"--seconds", "1e3"}, "not '1e3'"},
       {{"--seconds", "."}, "not '.'"},
@@ -72,6 +76,7 @@ TEST(Options, SecondsAreExactPicoseconds) {
       {"3.", 3'000'000'000'000ull},
       {"0.000000000001", 1ull},        // one picosecond, the finest step
       {"0.0000000000001", std::nullopt},  // finer than the clock
+      {"2.50000000000000", 2'500'000'000'000ull},  // zeros past the twelfth decimal change nothing
       {"17.016666666666", 17'016'666'666'666ull},
       {"18000000", 18'000'000'000'000'000'000ull},
       {"18000001", std::nullopt},  // beyond what the clock arithmetic takes

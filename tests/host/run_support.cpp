@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <sstream>
 
 #include "file_readers.h"
@@ -14,6 +20,52 @@ RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& arg
   testing::internal::CaptureStderr();
   outcome.exit_code = host::run_program("host_test", program, args);
   outcome.errors = testing::internal::GetCapturedStderr();
+  return outcome;
+}
+
+ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,
+                               const std::function<void()>& setup, std::chrono::seconds limit) {
+  ChildOutcome outcome;
+  int errors[2];
+  if (pipe(errors) != 0) return outcome;
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    close(errors[0]);
+    dup2(errors[1], STDERR_FILENO);
+    close(errors[1]);
+    setup();
+    const int code = host::run_program("host_test", program, args);
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  close(errors[1]);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool late = false;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{errors[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+      late = true;
+      break;
+    }
+    char buffer[4096];
+    ssize_t n = read(errors[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    outcome.errors.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(errors[0]);
+  if (child < 0) return outcome;
+  if (late) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (late) {
+    outcome.errors += "(killed: still running after " + std::to_string(limit.count()) + " s)\n";
+  } else if (WIFEXITED(status)) {
+    outcome.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
   return outcome;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Running a program through the host in-process, as its executable would.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,18 @@ struct RunOutcome {
 };
 
 RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args);
+
+// The same run in a child process, after `setup` has run there (a limit, a
+// signal's disposition, another user), so that what it changes stays there.
+// A child that has not ended after `limit` is killed: exit_code is then -1.
+struct ChildOutcome {
+  int exit_code = -1;  // -1: killed by a signal, or it took too long
+  int signal = 0;      // the signal that ended it
+  std::string errors;  // what it wrote to standard error
+};
+ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,
+                               const std::function<void()>& setup,
+                               std::chrono::seconds limit = std::chrono::seconds(30));
 
 // Small pieces of programs for the tests, each as the programs themselves do it.
 void set_bios_mode(pc::Pc& pc, std::uint8_t mode);

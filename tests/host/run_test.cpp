@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,6 +296,41 @@ TEST(HostRun, ExitCodesAndOneLineMessages) {
   }
 }
 
+TEST(HostRun, HelpThatCannotBeWrittenFailsWithTheReason) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  dup2(full, STDOUT_FILENO);
+  close(full);
+  RunOutcome r = host_test::run_host(exit_code_program, {"--help"});
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_EQ(r.exit_code, kExitHostError);
+  EXPECT_EQ(r.errors, "host_test: cannot write the help text: No space left on device\n");
+}
+
+// A folder the user may not list or open files in: as another user than
+// root, whom no mode keeps out.
+TEST(HostRun, AnUnreadableDataFolderEndsTheRunWithOneLine) {
+  TempDir dir("unreadable");
+  const std::filesystem::path data = dir / "data";
+  for (unsigned mode : {0000u, 0300u, 0600u}) {
+    SCOPED_TRACE(testing::Message() << "mode " << std::oct << mode);
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(chmod(data.c_str(), mode), 0);
+    host_test::ChildOutcome r =
+        host_test::run_host_in_child(exit_code_program, {"--headless", "--data", data.string()}, [] {
+          if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        });
+    chmod(data.c_str(), 0755);
+    EXPECT_EQ(r.exit_code, kExitHostError);
+    EXPECT_EQ(r.errors, "host_test: data folder '" + data.string() + "' cannot be read: Permission denied\n");
+  }
+}
+
 // Runs the host with standard error on a terminal (a pseudo-terminal whose
 // other end the test reads) and returns what the terminal received.
 std::string run_on_a_terminal(pc::ProgramMain program, const std::vector<std::string>& args, int& exit_code) {
@@ -347,6 +383,13 @@ TEST(HostRun, MachineFaultLeavesCompleteFiles) {
   EXPECT_GE(host_test::trace_frames(host_test::read_lines(dir / "t")).size(), 3u);
 }
 
+// The stop signals as a program started from a terminal has them, whatever
+// the test itself was started with (nohup leaves SIGHUP ignored).
+void install_stop_signals_afresh() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+  install_stop_signals();
+}
+
 int g_signal = SIGINT;
 void interrupted_program(pc::Pc& pc) {
   host_test::set_bios_mode(pc, 0x13);
@@ -360,7 +403,7 @@ TEST(HostRun, CtrlCSigtermOrSighupStopsAtTheNextFrameWithCompleteFiles) {
   for (int signo : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signo));
     TempDir dir("signal");
-    install_stop_signals();
+    install_stop_signals_afresh();
     g_signal = signo;
     RunOutcome r = host_test::run_host(interrupted_program,
                                        {"--headless", "--data", dir.path().string(), "--video",
@@ -406,7 +449,7 @@ TEST(HostRun, SignalsInARowStillLeaveCompleteFiles) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      install_stop_signals();
+      install_stop_signals_afresh();
       g_signals = signals;
       _exit(run_program("host_test", signalled_program,
                         {"--headless", "--data", dir.path().string(), "--video", (dir / "v.y4m").string(),
@@ -429,7 +472,7 @@ TEST(HostRun, SignalsInARowStillLeaveCompleteFiles) {
 }
 
 TEST(StopSignals, AThirdSignalForcesTheExitOnlyOnceTheFilesAreComplete) {
-  install_stop_signals();
+  install_stop_signals_afresh();
   clear_stop_signal();
   set_outputs_complete(false);
   for (int i = 0; i < 3; ++i) std::raise(SIGTERM);
@@ -443,6 +486,27 @@ TEST(StopSignals, AThirdSignalForcesTheExitOnlyOnceTheFilesAreComplete) {
   std::signal(SIGINT, SIG_DFL);
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGHUP, SIG_DFL);
+}
+
+// Under nohup SIGHUP is ignored, in a background job of a shell without
+// job control SIGINT too: each stays ignored, the others still stop a run.
+TEST(StopSignals, ASignalIgnoredAtStartStaysIgnored) {
+  for (int ignored : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(ignored));
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, s == ignored ? SIG_IGN : SIG_DFL);
+    clear_stop_signal();
+    install_stop_signals();
+    std::raise(ignored);
+    EXPECT_EQ(stop_signal(), 0);
+    struct sigaction now {};
+    sigaction(ignored, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    const int other = ignored == SIGTERM ? SIGHUP : SIGTERM;
+    std::raise(other);
+    EXPECT_EQ(stop_signal(), other);
+    clear_stop_signal();
+  }
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
 }
 
 // A pipe whose reading end a thread drains into `bytes` until the writers
