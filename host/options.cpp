@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "host/file_identity.h"
+
 namespace host {
 namespace {
 
@@ -18,12 +20,11 @@ bool parse_count(const std::string& text, std::uint64_t& out) {
   return true;
 }
 
-// Whether two output paths lead to one file, existing or not yet; a device
-// such as /dev/null takes any number of writers.
+// Whether two output paths lead to one file, pipe or device, existing or
+// not yet; the null device takes any number of writers.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code ec;
-  if (std::filesystem::exists(a, ec) && !std::filesystem::is_regular_file(a, ec)) return false;
-  if (std::filesystem::equivalent(a, b, ec)) return true;
+  const std::optional<FileIdentity> existing_a = identity_of(a), existing_b = identity_of(b);
+  if (existing_a || existing_b) return one_stream(existing_a, existing_b);
   std::error_code ec_a, ec_b;
   std::filesystem::path full_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec_a), ec_a);
   std::filesystem::path full_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec_b), ec_b);

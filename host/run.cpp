@@ -10,12 +10,15 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
 #include "host/audio_recorder.h"
+#include "host/file_identity.h"
 #include "host/headless_front_end.h"
 #include "host/host_error.h"
 #include "host/options.h"
@@ -112,6 +115,42 @@ bool display_available() {
   return (x11 && *x11) || (wayland && *wayland);
 }
 
+// While an output goes to standard output, what else would go there (the
+// program's console text, a started program's output) goes to standard
+// error, so the stream stays whole; standard output is put back after the
+// run. The output itself was opened by its name before, on what standard
+// output was then.
+class StandardOutputAside {
+ public:
+  StandardOutputAside() {
+    flush();
+    saved_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+  }
+  ~StandardOutputAside() {
+    flush();
+    if (saved_ < 0) return;
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+  StandardOutputAside(const StandardOutputAside&) = delete;
+  StandardOutputAside& operator=(const StandardOutputAside&) = delete;
+
+ private:
+  static void flush() {
+    std::cout.flush();
+    std::fflush(stdout);
+  }
+  int saved_ = -1;
+};
+
+bool writes_to_standard_output(const Options& options) {
+  const std::optional<FileIdentity> out = identity_of_descriptor(STDOUT_FILENO);
+  for (const std::filesystem::path* path : {&options.video, &options.audio, &options.trace})
+    if (!path->empty() && one_stream(identity_of(*path), out)) return true;
+  return false;
+}
+
 // Why DOS could not list or open the folder's files, or "" when it can.
 std::string folder_unreadable(const std::filesystem::path& folder) {
   if (faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
@@ -169,6 +208,9 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     say(name, e.what());
     return kExitHostError;
   }
+
+  std::optional<StandardOutputAside> standard_output_aside;
+  if (writes_to_standard_output(options)) standard_output_aside.emplace();
 
   // The window when there is a display, unless asked not to.
   std::unique_ptr<FrontEnd> front;

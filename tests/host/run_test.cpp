@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "file_readers.h"
@@ -328,6 +329,124 @@ TEST(HostRun, AnUnreadableDataFolderEndsTheRunWithOneLine) {
     chmod(data.c_str(), 0755);
     EXPECT_EQ(r.exit_code, kExitHostError);
     EXPECT_EQ(r.errors, "host_test: data folder '" + data.string() + "' cannot be read: Permission denied\n");
+  }
+}
+
+// Two outputs into one pipe or device would interleave their streams:
+// refused whatever names lead there. The null device stays open to all.
+TEST(HostRun, TwoOutputsIntoOnePipeOrDeviceAreRefused) {
+  TempDir dir("one_pipe");
+  const std::string data = dir.path().string();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string pipe_end = "/dev/fd/" + std::to_string(fds[1]);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir / "fifo", dir / "link");
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--video", pipe_end, "--audio", pipe_end}, "options --video and --audio name the same file '" + pipe_end + "'"},
+      {{"--audio", pipe_end, "--trace", "/proc/self/fd/" + std::to_string(fds[1])},
+       "options --audio and --trace name the same file '/proc/self/fd/"},
+      {{"--video", data + "/fifo", "--trace", data + "/link"},
+       "options --video and --trace name the same file '" + data + "/link'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outputs[1] + " and " + c.outputs[3]);
+    std::vector<std::string> args = {"--headless", "--data", data};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    host_test::ChildOutcome r =
+        host_test::run_host_in_child(exit_code_program, args, [] {}, std::chrono::seconds(10));
+    EXPECT_EQ(r.exit_code, kExitUsage);
+    EXPECT_EQ(r.errors.rfind("host_test: " + c.message, 0), 0u) << r.errors;
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// Console text through DOS (function 09h), then a started program
+// ("noisy", in the data folder) that writes to its standard output.
+void talking_program(pc::Pc& pc) {
+  host_test::set_bios_mode(pc, 0x13);
+  const std::uint16_t seg = pc.dos.reserve_image(0x10);
+  std::uint8_t* p = pc.machine.ram(seg, 0);
+  const char text[] = "console text\r\n$";
+  std::memcpy(p, text, sizeof text);
+  std::memcpy(p + 0x20, "noisy", 6);
+  p[0x80] = 0;  // an empty command tail
+  p[0x81] = 0x0D;
+  const std::uint8_t block[14] = {0, 0, 0x80, 0, static_cast<std::uint8_t>(seg), static_cast<std::uint8_t>(seg >> 8)};
+  std::memcpy(p + 0x40, block, sizeof block);
+  pc::Regs& r = pc.machine.cpu();
+  r.set_ax(0x0900);
+  r.ds = seg;
+  r.set_dx(0);
+  pc.machine.interrupt(0x21);
+  r.set_ax(0x4B00);
+  r.ds = seg;
+  r.set_dx(0x20);
+  r.es = seg;
+  r.set_bx(0x40);
+  pc.machine.interrupt(0x21);
+  host_test::wait_frames(pc, 3);
+  host_test::dos_exit(pc, 0);
+}
+
+// A stream on standard output has it to itself: the program's console text
+// and the started program's output go to standard error instead.
+TEST(HostRun, AStreamOnStandardOutputHasItToItself) {
+  TempDir dir("stdout_stream");
+  {
+    std::ofstream noisy(dir / "noisy");
+    noisy << "#!/bin/sh\necho child text\n";
+  }
+  ASSERT_EQ(chmod((dir / "noisy").c_str(), 0755), 0);
+  struct Case {
+    const char* output;
+    const char* path;
+    bool streamed;  // whether standard output carries the stream
+  };
+  const Case cases[] = {
+      {"--audio", "/dev/stdout", true},
+      {"--trace", "/dev/fd/1", true},
+      {"--audio", "a.wav", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + " " + c.path);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::vector<std::uint8_t> bytes;
+    std::thread reader([&] {
+      char buffer[65536];
+      for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    });
+    const std::string path = c.path[0] == '/' ? c.path : (dir / c.path).string();
+    host_test::ChildOutcome r = host_test::run_host_in_child(
+        talking_program, {"--headless", "--data", dir.path().string(), c.output, path}, [&] {
+          dup2(out[1], STDOUT_FILENO);
+          close(out[0]);
+          close(out[1]);
+        });
+    close(out[1]);
+    reader.join();
+    close(out[0]);
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string& aside = c.streamed ? r.errors : text;
+    EXPECT_NE(aside.find("console text\r\n"), std::string::npos) << aside;
+    EXPECT_NE(aside.find("child text\n"), std::string::npos) << aside;
+    if (!c.streamed) continue;
+    if (std::string(c.output) == "--audio") {
+      ASSERT_GT(bytes.size(), 44u);
+      EXPECT_EQ(bytes.size() % 4, 0u) << "only whole stereo samples after the 44-byte header";
+      // The sizes a file would have in place of the stream's "unknown".
+      for (auto [at, size] : {std::pair<std::size_t, std::size_t>{4, bytes.size() - 8}, {40, bytes.size() - 44}})
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+      EXPECT_EQ(host_test::decode_wav(bytes).error, "");
+    }
+    EXPECT_EQ(text.find("text"), std::string::npos) << text;
   }
 }
 
