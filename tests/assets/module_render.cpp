@@ -9,10 +9,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "platform/dos/dos_requests.h"
-#include "platform/pc/pc.h"
-#include "player/data_layout.h"
-#include "player/player.h"
+#include "tools/module_pc/module_pc.h"
 
 namespace assets_test {
 namespace {
@@ -56,28 +53,19 @@ class ModuleFolder {
 Rendering render_module(const std::vector<std::uint8_t>& bytes, const std::string& name, double seconds,
                         int master_volume) {
   const ModuleFolder folder(bytes, name);
-  pc::Pc pc(folder.path());
-  pc::Machine& m = pc.machine;
   Recorder recorder;
-  pc.gf1.set_audio_sink(&recorder);
-  pc.dos.start_program();
-  pc::dos_requests::resize(m, pc.dos.psp(), 0x2000, m.cpu());
-
-  player::Player player(m, pc.dos.reserve_image(player::layout::kDataParagraphs));
-  const std::uint16_t name_segment = pc.dos.reserve_image(static_cast<std::uint16_t>(name.size() / 16 + 1));
-  for (std::size_t i = 0; i <= name.size(); ++i)
-    m.write8(name_segment, static_cast<std::uint16_t>(i), i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
-  player.player_init(0x220);
-  player.player_load(pc::FarPtr{0, name_segment});
-  if (player.song().tick_step == 0) throw std::runtime_error(name + " did not load");
+  module_pc::ModulePc module(folder.path(), name, &recorder);
+  pc::Machine& m = module.machine;
+  player::Player& player = module.player;
+  if (!module.load()) throw std::runtime_error(name + " did not load");
   player.player_start();
   player.player_add_master_volume(static_cast<std::int16_t>(master_volume - player.master_volume()));
-  pc.gf1.catch_up();
+  module.pc.gf1.catch_up();
   recorder.recording = true;
 
   const pc::Picos end = m.now() + static_cast<pc::Picos>(seconds * 1e12);
   while (m.now() < end) m.run_until(std::min(end, m.now() + pc::kPicosPerSecond / 10));
-  pc.gf1.catch_up();
+  module.pc.gf1.catch_up();
   player.player_stop();
   return {std::move(recorder.out), recorder.rate};
 }

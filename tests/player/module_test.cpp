@@ -6,10 +6,7 @@
 
 #include <cmath>
 
-#include "platform/dos/dos_requests.h"
-#include "platform/pc/pc.h"
-#include "player/data_layout.h"
-#include "player/player.h"
+#include "tools/module_pc/module_pc.h"
 
 namespace player_test {
 namespace {
@@ -57,19 +54,13 @@ class Module : public testing::TestWithParam<const char*> {};
 TEST_P(Module, PlaysMusic) {
   std::filesystem::path data = DEMO_DATA_DIR;
   ASSERT_TRUE(std::filesystem::exists(data / GetParam())) << "build the demo_data target first";
-  pc::Pc pc(data);
-  pc::Machine& m = pc.machine;
   Meter meter;
-  pc.gf1.set_audio_sink(&meter);
-  pc.dos.start_program();
-  // Shrink the program's block, as the programs do, so the player's blocks fit.
-  pc::dos_requests::resize(m, pc.dos.psp(), 0x2710, m.cpu());
-  player::Player player(m, pc.dos.reserve_image(player::layout::kDataParagraphs));
-  std::uint16_t name = pc.dos.reserve_image(1);
-  for (int i = 0; GetParam()[i]; ++i) m.write8(name, static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(GetParam()[i]));
-  player.player_init(0x220);
-  player.player_load(pc::FarPtr{0, name});
-  ASSERT_GT(player.song().tick_step, 0u);
+  // The program's block shrunk as the programs shrink theirs, so the player's blocks fit.
+  module_pc::ModulePc module(data, GetParam(), &meter, 0x2710);
+  pc::Pc& pc = module.pc;
+  pc::Machine& m = module.machine;
+  player::Player& player = module.player;
+  ASSERT_TRUE(module.load());
 
   std::vector<std::uint64_t> rows_per_second;
   player.player_start();
