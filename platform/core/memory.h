@@ -141,6 +141,20 @@ class Memory {
   // Direct view of conventional memory (no device, no cost) for DOS buffers.
   std::uint8_t* ram(std::uint32_t a) { return ram_.data() + (a & (kSize - 1)); }
   const std::uint8_t* ram(std::uint32_t a) const { return ram_.data() + (a & (kSize - 1)); }
+  // read(byte) with byte(o) the RAM byte at offset o of the segment whose
+  // first byte is linear address `first`: past FFFFFh the addresses wrap
+  // round to 0, as the CPU's do (a segment from F001h up). No device, no
+  // cost, as ram(). A segment that does not wrap is read straight.
+  template <class Read>
+  void read_segment(std::uint32_t first, Read&& read) const {
+    first &= kSize - 1;
+    const std::uint8_t* const ram = ram_.data();
+    if (first + 0xFFFF < kSize) {
+      read([segment = ram + first](std::uint16_t o) { return segment[o]; });
+    } else {
+      read([ram, first](std::uint16_t o) { return ram[(first + o) & (kSize - 1)]; });
+    }
+  }
 
  private:
   static constexpr std::uint32_t kPage = 4096;

@@ -1,6 +1,5 @@
 #include "parts/showone/maze_walk/ray_caster.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "frame/vga/ports.h"
@@ -58,8 +57,10 @@ std::uint16_t map_entry(std::span<const std::uint16_t> map, std::uint32_t index)
 using Lanes = std::uint32_t __attribute__((vector_size(16)));
 
 // Texels 0 to n - 1 (n at most 256) of a strip from 16.16 `position` on,
-// shaded: where they lie in the texture four at a time first, then the bytes.
-void read_strip(const std::uint8_t* texture, std::uint32_t position, std::uint32_t step, std::uint8_t shade, int n,
+// shaded, texel(o) being the texture's byte at offset o: where they lie in
+// the texture four at a time first, then the bytes.
+template <class Texel>
+void read_strip(Texel texel, std::uint32_t position, std::uint32_t step, std::uint8_t shade, int n,
                 std::uint8_t* texels) {
   Lanes lanes = position + Lanes{0, 1, 2, 3} * step;
   std::uint32_t at[256];
@@ -68,15 +69,15 @@ void read_strip(const std::uint8_t* texture, std::uint32_t position, std::uint32
     std::memcpy(&at[i], &integer, sizeof integer);
     lanes += 4 * step;
   }
-  const auto texel = [&](int i) { texels[i] = static_cast<std::uint8_t>(texture[at[i]] + shade); };
+  const auto shaded = [&](int i) { texels[i] = static_cast<std::uint8_t>(texel(static_cast<std::uint16_t>(at[i])) + shade); };
   int i = 0;
   for (; i + 4 <= n; i += 4) {  // four a step, as the loop costs as much as a read
-    texel(i);
-    texel(i + 1);
-    texel(i + 2);
-    texel(i + 3);
+    shaded(i);
+    shaded(i + 1);
+    shaded(i + 2);
+    shaded(i + 3);
   }
-  for (; i < n; ++i) texel(i);
+  for (; i < n; ++i) shaded(i);
 }
 
 }  // namespace
@@ -174,6 +175,7 @@ ColumnPlan plan_column(const Camera& cam, std::uint16_t a, int c, const WallMaps
 void render_columns(pc::Machine& m, const Camera& camera, int column_limit, std::uint16_t draw_page,
                     std::uint16_t texture_segment, const WallMaps& maps) {
   namespace port = frame::vga::port;
+  const std::uint32_t texture = pc::linear(texture_segment, 0);
   std::uint16_t a = column_angle(camera.heading, 0);
   for (int c = 0; c < column_limit; ++c) {
     const ColumnPlan p = plan_column(camera, a, c, maps);
@@ -184,18 +186,10 @@ void render_columns(pc::Machine& m, const Camera& camera, int column_limit, std:
     std::uint32_t position = std::uint32_t{p.texture_integer} << 16 | p.texture_fraction;
     const std::uint32_t step = p.texture_step;
     const std::uint8_t shade = p.shade;
-    // Down the column 64 bytes a row, a stretch of texels at a time (the
-    // texture is the part's own memory: no interrupt handler changes it).
-    const std::uint8_t* texture = m.ram(texture_segment, 0);
-    std::uint8_t texels[256];
-    for (int row = 0; row < p.rows;) {
-      const int n = std::min<int>(p.rows - row, static_cast<int>(sizeof texels));
-      read_strip(texture, position, step, shade, n, texels);
-      position += static_cast<std::uint32_t>(n) * step;
-      m.write8_run(port::kVideoSegment, dest, texels, static_cast<std::uint32_t>(n), 64);
-      dest = static_cast<std::uint16_t>(dest + 64 * n);
-      row += n;
-    }
+    // Down the column 64 bytes a row (at most rows 0 to 238).
+    std::uint8_t texels[kLastRowBound];
+    m.memory().read_segment(texture, [&](auto texel) { read_strip(texel, position, step, shade, p.rows, texels); });
+    m.write8_run(port::kVideoSegment, dest, texels, static_cast<std::uint32_t>(p.rows), 64);
     a = static_cast<std::uint16_t>(a + 1 == 1536 ? 0 : a + 1);
   }
 }

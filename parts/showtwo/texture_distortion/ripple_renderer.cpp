@@ -12,42 +12,23 @@ void patch_column_offsets(RippleState& s) {
   }
 }
 
-namespace {
-
-// Row `base` of the window: texel (base + column offset k) mod 64 KB of the
-// segment starting at linear address `texture` for each column k.
-template <class Texel>
-void gather_row(const RippleState& s, std::uint16_t base, std::array<std::uint8_t, kWindowColumns>& row, Texel texel) {
-#pragma GCC unroll 8
-  for (std::size_t k = 0; k < row.size(); ++k) row[k] = texel(static_cast<std::uint16_t>(base + s.column_offsets[k]));
-}
-
-}  // namespace
-
 void render_texture(pc::Machine& m, RippleState& s, std::uint16_t texture_segment) {
   patch_column_offsets(s);
-  // The texture is plain RAM that no interrupt handler touches, so each row
-  // is gathered first and then stored as one run, in the same order and at
-  // the same moments as byte by byte.
-  const std::uint32_t texture = pc::linear(texture_segment, 0);
-  const pc::Memory& memory = m.memory();
-  const std::uint8_t* const segment = memory.ram(texture);
-  const bool wraps = texture + 0xFFFF >= pc::Memory::kSize;  // the segment runs past 1 MB into address 0
-  std::array<std::uint8_t, kWindowColumns> row;
-  std::uint16_t row_start = kWindowLeft;
-  for (int r = 0; r < kWindowRows; ++r) {
-    const std::uint16_t h = texture_wave[s.row_phase] >> 1;
-    const auto base = static_cast<std::uint16_t>(257 * h + 256 * r);  // the byte in both halves of a word
-    if (wraps)
-      gather_row(s, base, row, [&](std::uint16_t source) { return *memory.ram(texture + source); });
-    else
-      gather_row(s, base, row, [segment](std::uint16_t source) { return segment[source]; });
-    m.write8_run(frame::vga::port::kVideoSegment, row_start, row.data(), kWindowColumns);
-    row_start = static_cast<std::uint16_t>(row_start + 320);
-    const std::uint32_t sum = std::uint32_t{s.row_phase_fraction} + 0x4000;
-    s.row_phase_fraction = static_cast<std::uint16_t>(sum);
-    s.row_phase = static_cast<std::uint8_t>(s.row_phase + 1 + (sum >> 16));
-  }
+  m.memory().read_segment(pc::linear(texture_segment, 0), [&](auto texel) {
+    std::array<std::uint8_t, kWindowColumns> row;
+    std::uint16_t row_start = kWindowLeft;
+    for (int r = 0; r < kWindowRows; ++r) {
+      const std::uint16_t h = texture_wave[s.row_phase] >> 1;
+      const auto base = static_cast<std::uint16_t>(257 * h + 256 * r);  // the byte in both halves of a word
+#pragma GCC unroll 8
+      for (std::size_t k = 0; k < row.size(); ++k) row[k] = texel(static_cast<std::uint16_t>(base + s.column_offsets[k]));
+      m.write8_run(frame::vga::port::kVideoSegment, row_start, row.data(), kWindowColumns);
+      row_start = static_cast<std::uint16_t>(row_start + 320);
+      const std::uint32_t sum = std::uint32_t{s.row_phase_fraction} + 0x4000;
+      s.row_phase_fraction = static_cast<std::uint16_t>(sum);
+      s.row_phase = static_cast<std::uint8_t>(s.row_phase + 1 + (sum >> 16));
+    }
+  });
   s.column_phase = static_cast<std::uint8_t>(s.column_phase + 2);
   if (s.ripple_amplitude != kFullAmplitude) {
     const std::uint32_t sum = std::uint32_t{s.amplitude_fraction} + 0x2000;

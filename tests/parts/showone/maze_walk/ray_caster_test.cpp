@@ -167,6 +167,37 @@ TEST(RayCaster, EachColumnFillsOnlyItsPlaneAndByteAndNeverRow239) {
   for (std::uint16_t off = 0; off < 0x3C00; off += 7) ASSERT_EQ(pc.vga.plane_byte(off & 3, off), 0);
 }
 
+TEST(RayCaster, StripsReadTheTextureAtTheAddressesTheCpuForms) {
+  // Texture segments that run past FFFFFh: the texels beyond it come from
+  // the bottom of memory, as the real-mode address wraps. Wall 5's texture
+  // block is offsets 4000h to 4FFFh: from FF00h all of it lies at linear
+  // 3000h up (memory DOS keeps for itself, free to fill here), from FBC0h it
+  // straddles the wrap (the vector table's bytes below, left as they are).
+  for (const std::uint16_t segment : {0xFF00, 0xFBC0}) {
+    frame_test::TempFolder folder;
+    pc::Pc pc(folder.path());
+    pc.dos.start_program();
+    frame::vga::set_tweaked_mode(pc.machine, *frame::vga::copies::window_cube.set_tweaked_mode);
+    for (std::uint32_t o = 0x4000; o < 0x5000; ++o) {
+      const std::uint32_t linear = (pc::linear(segment, 0) + o) & 0xFFFFF;
+      if (linear >= 0x500) *pc.machine.ram(segment, static_cast<std::uint16_t>(o)) = static_cast<std::uint8_t>(o * 7 + o / 256);
+    }
+    const LineMaze maze({2, 12}, {2, 12}, 5);
+    const Camera camera{300, 420, 100};
+    render_columns(pc.machine, camera, 256, 0x3C00, segment, maze.maps());
+    for (int c = 0; c < 256; ++c) {
+      const ColumnPlan p = plan_column(camera, column_angle(camera.heading, c), c, maze.maps());
+      std::uint32_t position = std::uint32_t{p.texture_integer} << 16 | p.texture_fraction;
+      for (int row = p.top; row < p.top + p.rows; ++row, position += p.texture_step) {
+        const std::uint8_t texel = *pc.machine.ram(segment, static_cast<std::uint16_t>(position >> 16));
+        const auto offset = static_cast<std::uint16_t>(0x3C00 + row * 64 + c / 4);
+        ASSERT_EQ(pc.vga.plane_byte(c & 3, offset), static_cast<std::uint8_t>(texel + p.shade))
+            << std::hex << segment << std::dec << " column " << c << " row " << row;
+      }
+    }
+  }
+}
+
 TEST(RayCaster, AMazeWithoutWallsIsAFaultNotAHang) {
   const LineMaze open({}, {});
   EXPECT_THROW(cast_vertical_lines(100, 100, 10, open.maps()), pc::MachineFault);
