@@ -1,10 +1,9 @@
 #include "parts/showone/maze_walk/ray_caster.h"
 
-#include <cstring>
-
 #include "frame/vga/ports.h"
 #include "parts/showone/maze_walk/tables/column_tables.h"
 #include "parts/showone/maze_walk/tables/ray_tables.h"
+#include "parts/texel_walk/texel_walk.h"
 #include "platform/core/errors.h"
 
 namespace maze_walk {
@@ -50,34 +49,6 @@ LineHit walk(std::uint16_t line, std::int16_t line_step, std::uint32_t along, st
 
 std::uint16_t map_entry(std::span<const std::uint16_t> map, std::uint32_t index) {
   return map[index & kMapIndexMask];
-}
-
-// Four texture positions side by side (the compiler's vector extension: one
-// machine register where the target has them, plain words otherwise).
-using Lanes = std::uint32_t __attribute__((vector_size(16)));
-
-// Texels 0 to n - 1 (n at most 256) of a strip from 16.16 `position` on,
-// shaded, texel(o) being the texture's byte at offset o: where they lie in
-// the texture four at a time first, then the bytes.
-template <class Texel>
-void read_strip(Texel texel, std::uint32_t position, std::uint32_t step, std::uint8_t shade, int n,
-                std::uint8_t* texels) {
-  Lanes lanes = position + Lanes{0, 1, 2, 3} * step;
-  std::uint32_t at[256];
-  for (int i = 0; i < n; i += 4) {
-    const Lanes integer = lanes >> 16;
-    std::memcpy(&at[i], &integer, sizeof integer);
-    lanes += 4 * step;
-  }
-  const auto shaded = [&](int i) { texels[i] = static_cast<std::uint8_t>(texel(static_cast<std::uint16_t>(at[i])) + shade); };
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {  // four a step, as the loop costs as much as a read
-    shaded(i);
-    shaded(i + 1);
-    shaded(i + 2);
-    shaded(i + 3);
-  }
-  for (; i < n; ++i) shaded(i);
 }
 
 }  // namespace
@@ -183,12 +154,16 @@ void render_columns(pc::Machine& m, const Camera& camera, int column_limit, std:
     auto dest = static_cast<std::uint16_t>(draw_page + p.top * 64 + c / 4);
     // The texture position as one 16.16 number: the carry out of the
     // fraction goes into the integer part, which wraps at 16 bits.
-    std::uint32_t position = std::uint32_t{p.texture_integer} << 16 | p.texture_fraction;
-    const std::uint32_t step = p.texture_step;
-    const std::uint8_t shade = p.shade;
-    // Down the column 64 bytes a row (at most rows 0 to 238).
+    const std::uint32_t position = std::uint32_t{p.texture_integer} << 16 | p.texture_fraction;
+    // Down the column 64 bytes a row (at most rows 0 to 238), each texel
+    // shaded.
     std::uint8_t texels[kLastRowBound];
-    m.memory().read_segment(texture, [&](auto texel) { read_strip(texel, position, step, shade, p.rows, texels); });
+    m.memory().read_segment(texture, [&](auto texture_byte) {
+      texel_walk::read_texels(
+          texels, p.rows, [](auto at) { return at >> 16; },
+          [&](std::uint32_t o) { return static_cast<std::uint8_t>(texture_byte(static_cast<std::uint16_t>(o)) + p.shade); },
+          texel_walk::Walk(position, p.texture_step));
+    });
     m.write8_run(port::kVideoSegment, dest, texels, static_cast<std::uint32_t>(p.rows), 64);
     a = static_cast<std::uint16_t>(a + 1 == 1536 ? 0 : a + 1);
   }

@@ -1,9 +1,8 @@
 #include "parts/showone/three_lights/rotozoom.h"
 
-#include <cstring>
-
 #include "frame/vga/ports.h"
 #include "parts/angle_256/circle_256.h"
+#include "parts/texel_walk/texel_walk.h"
 
 namespace three_lights {
 
@@ -27,21 +26,9 @@ Walk start_walk(RotozoomSteps steps) {
   return {static_cast<std::uint32_t>(t) << 16 | s, s, t, s, t};
 }
 
-// The picture byte a packed (v high, u low) position shows.
-std::uint16_t texel_offset(std::uint32_t p) {
-  const auto u = static_cast<std::uint16_t>(p);
-  const auto v = static_cast<std::uint16_t>(p >> 16);
-  return static_cast<std::uint16_t>((v & 0xFF00) + (u >> 8) + kSampleOrigin);
-}
-
-// Four packed positions side by side (the compiler's vector extension: one
-// machine register where the target has them, plain words otherwise).
-using Lanes = std::uint32_t __attribute__((vector_size(16)));
-
-// texel_offset() of each of four positions.
-Lanes texel_offsets(Lanes p) {
-  return (((p >> 16) & 0xFF00) + ((p >> 8) & 0xFF) + kSampleOrigin) & 0xFFFF;
-}
+// The picture byte a packed (v high, u low, 8.8 each) position shows: the
+// integer parts as row and column.
+constexpr auto texel_offset = [](auto p) { return (((p >> 16) & 0xFF00) + ((p >> 8) & 0xFF) + kSampleOrigin) & 0xFFFF; };
 
 void next_row_pair(Walk& w) {
   w.v_row = static_cast<std::uint16_t>(w.v_row - w.s);
@@ -61,30 +48,19 @@ std::uint16_t rotozoom_sample_offset(RotozoomSteps steps, int row_pair, int colu
   for (int r = 0; r < row_pair; ++r) next_row_pair(w);
   std::uint32_t p = static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row;
   for (int c = 0; c <= column; ++c) p -= w.step;
-  return texel_offset(p);
+  return static_cast<std::uint16_t>(texel_offset(p));
 }
 
 void draw_rotozoom(pc::Machine& m, const DrawTarget& target, Picture picture, RotozoomSteps steps) {
   Walk w = start_walk(steps);
   port::set_map_mask(m, 0x0F);
-  // Each texel goes to a byte and the byte below it, in that order, a row
-  // pair as one batch (the picture is the part's own: no interrupt handler
-  // changes it). Where in the picture the blocks of a row pair sample is
-  // pure arithmetic, worked out four blocks at a time before the picture is
-  // read.
-  const Lanes first_steps = Lanes{1, 2, 3, 4} * w.step;
-  const Lanes four_steps = Lanes{} + 4 * w.step;
+  // Each block of a row pair is a picture byte stored at its place and the
+  // place a row below.
   std::uint8_t texels[kBlockColumns];
   for (int r = 0; r < kRowPairs; ++r) {
-    Lanes p = (Lanes{} + (static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row)) - first_steps;
-    for (int c = 0; c < kBlockColumns; c += 4) {
-      const Lanes o = texel_offsets(p);
-      texels[c] = picture[o[0]];
-      texels[c + 1] = picture[o[1]];
-      texels[c + 2] = picture[o[2]];
-      texels[c + 3] = picture[o[3]];
-      p -= four_steps;
-    }
+    const std::uint32_t row_start = static_cast<std::uint32_t>(w.v_row) << 16 | w.u_row;
+    texel_walk::read_texels(texels, kBlockColumns, texel_offset, [picture](std::uint32_t o) { return picture[o]; },
+                            texel_walk::Walk(row_start - w.step, 0u - w.step));
     const auto row = static_cast<std::uint16_t>(target.page + 2 * kRowBytes * r);
     m.write8_run_twice(target.segment, row, texels, kBlockColumns, kRowBytes);
     next_row_pair(w);

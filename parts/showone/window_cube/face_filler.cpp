@@ -1,9 +1,9 @@
 #include "parts/showone/window_cube/face_filler.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "frame/vga/ports.h"
+#include "parts/texel_walk/texel_walk.h"
 
 namespace window_cube {
 
@@ -21,11 +21,9 @@ Fixed edge_step(int from, int to, int dx) {
   return static_cast<Fixed>(static_cast<std::uint32_t>(q));
 }
 
-// The byte of texel (u, v) in a 256-wide image, as a 16-bit address.
-std::uint32_t texel_address(Fixed u, Fixed v) {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(integer_part(v)) * 256u +
-                                    static_cast<std::uint32_t>(integer_part(u)));
-}
+// The byte of texel (u, v) (16.16 positions) in a 256-wide image, as a
+// 16-bit address: the integer parts as row and column.
+constexpr auto texel_address = [](auto u, auto v) { return (((v >> 8) & 0xFF00) + (u >> 16)) & 0xFFFF; };
 
 // Where a column's texels come from: the face's texture, or the file picture
 // as far as it was read, the face's texture beyond that. An address past the
@@ -34,8 +32,7 @@ struct TexelSource {
   const std::uint8_t* texture;
   const std::uint8_t* picture;
   std::size_t picture_bytes;
-  std::uint8_t at(Fixed u, Fixed v) const {
-    const std::uint32_t a = texel_address(u, v);
+  std::uint8_t at(std::uint32_t a) const {
     if (a < picture_bytes) return picture[a];
     return a < kSheetBytes ? texture[a] : 0;
   }
@@ -85,37 +82,6 @@ void step_edge(const FaceRecord& face, FaceEdge& e, bool forward) {
   }
 }
 
-// Four texel positions side by side (the compiler's vector extension: one
-// machine register where the target has them, plain words otherwise).
-using Lanes = std::uint32_t __attribute__((vector_size(16)));
-
-// texel_address() of four positions.
-Lanes texel_addresses(Lanes u, Lanes v) { return (((v >> 8) & 0xFF00) + (u >> 16)) & 0xFFFF; }
-
-// Texels 1 to n (at most 256) of a stretch from (u, v) on, all read from
-// `source`: their addresses four at a time first, then the bytes.
-void read_stretch(const std::uint8_t* source, Fixed u, Fixed du, Fixed v, Fixed dv, int n, std::uint8_t* texels) {
-  const auto u0 = static_cast<std::uint32_t>(u), v0 = static_cast<std::uint32_t>(v);
-  const auto u_step = static_cast<std::uint32_t>(du), v_step = static_cast<std::uint32_t>(dv);
-  Lanes lanes_u = u0 + Lanes{1, 2, 3, 4} * u_step;
-  Lanes lanes_v = v0 + Lanes{1, 2, 3, 4} * v_step;
-  std::uint32_t addresses[256];
-  for (int i = 0; i < n; i += 4) {
-    const Lanes a = texel_addresses(lanes_u, lanes_v);
-    std::memcpy(&addresses[i], &a, sizeof a);
-    lanes_u += 4 * u_step;
-    lanes_v += 4 * v_step;
-  }
-  int i = 0;
-  for (; i + 4 <= n; i += 4) {  // four a step, as the loop costs as much as a read
-    texels[i] = source[addresses[i]];
-    texels[i + 1] = source[addresses[i + 1]];
-    texels[i + 2] = source[addresses[i + 2]];
-    texels[i + 3] = source[addresses[i + 3]];
-  }
-  for (; i < n; ++i) texels[i] = source[addresses[i]];
-}
-
 void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& image, std::uint16_t draw_page) {
   port::set_map_mask(m, static_cast<std::uint8_t>(1u << (f.x & 3)));
   const int row = integer_part(f.forward.y);
@@ -129,20 +95,17 @@ void draw_column(pc::Machine& m, const FaceFill& f, int h, const TexelSource& im
   // its texels come from one array, none needs a look at the bounds.
   const AddressSpan span = column_addresses(u, du, v, dv, h);
   const std::uint8_t* const whole = image.whole(span.low, span.high);
-  std::uint8_t texels[256];
+  std::uint8_t texels[texel_walk::kMostTexels];
   for (int k = 0; k < h;) {
-    const int n = std::min<int>(h - k, static_cast<int>(sizeof texels));
-    if (whole) {
-      read_stretch(whole, u, du, v, dv, n, texels);
-      u = plus(u, static_cast<Fixed>(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(du)));
-      v = plus(v, static_cast<Fixed>(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(dv)));
-    } else {
-      for (int i = 0; i < n; ++i) {
-        u = plus(u, du);
-        v = plus(v, dv);
-        texels[i] = image.at(u, v);
-      }
-    }
+    const int n = std::min(h - k, texel_walk::kMostTexels);
+    const texel_walk::Walk along_u(static_cast<std::uint32_t>(plus(u, du)), static_cast<std::uint32_t>(du));
+    const texel_walk::Walk along_v(static_cast<std::uint32_t>(plus(v, dv)), static_cast<std::uint32_t>(dv));
+    if (whole)
+      texel_walk::read_texels(texels, n, texel_address, [whole](std::uint32_t a) { return whole[a]; }, along_u, along_v);
+    else
+      texel_walk::read_texels(texels, n, texel_address, [&image](std::uint32_t a) { return image.at(a); }, along_u, along_v);
+    u = plus(u, static_cast<Fixed>(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(du)));
+    v = plus(v, static_cast<Fixed>(static_cast<std::uint32_t>(n) * static_cast<std::uint32_t>(dv)));
     m.write8_run(port::kVideoSegment, offset, texels, static_cast<std::uint32_t>(n), 64);
     offset = static_cast<std::uint16_t>(offset + 64 * n);
     k += n;
