@@ -1,7 +1,8 @@
 // Runs the maze walk with our "3DENG.DAT" in
 // mode_256x240 as the three lights leaves it, and writes PNG stills of the
-// displayed frames asked for (counted from the part's start, so still n shows
-// camera record n): look_at_maze_walk DIR FRAME...
+// displayed frames asked for, counted from the part's start: stills 1 and 2
+// are black, and still n shows camera record n - 3 (still 3 shows record 0,
+// one column wide): look_at_maze_walk DIR FRAME...
 #include "frame/vga/copies.h"
 #include "frame/vga/modes.h"
 #include "maze_textures/maze_textures.h"

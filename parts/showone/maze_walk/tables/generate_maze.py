@@ -13,14 +13,13 @@ The maze was carved around a first layout of the walk, which turned at the
 ends of corridors one cell wide, half a cell from the wall ahead: there the
 wall filled the screen. The walk now turns on the spot only in halls, where
 every wall it faces during the turn stands far enough to leave floor and
-ceiling in view, and passes the border walls its stated bounds reach (y =
-3963 and x = 149) drifting sideways in halls with the heading kept. Its maze
+ceiling in view, and drifts sideways in halls with the heading kept where it
+passes close by the border walls (out to y = 3948 and x = 149). Its maze
 is the first layout's maze with those halls and the changed legs opened on
 top, the counts settled again in the sealed region, so that every frame that
 sees nothing of the changes is drawn as before, the closing spin among them.
-Checked here: every record keeps a quarter of a cell from every wall but the
-one at y = 3963 (5 units from the border wall there), and every frame has
-some column whose wall leaves floor and ceiling in view.
+Checked here: every record keeps a quarter of a cell from every wall, and
+every frame has some column whose wall leaves floor and ceiling in view.
 Generated once and kept; run again only to re-check the output.
 """
 import copy
@@ -146,10 +145,11 @@ def moves_for(length):
     return max(1, round(abs(length) / 16))
 
 
-def eased(total, n):
+def eased(total, n, power=1.0):
     # n whole steps adding up to `total`, slow at both ends and fastest in the
-    # middle (a half sine).
-    shape = [math.sin(math.pi * (i + 0.5) / n) for i in range(n)]
+    # middle (a half sine, raised to `power`: the higher, the more of the
+    # total the middle steps take).
+    shape = [math.sin(math.pi * (i + 0.5) / n) ** power for i in range(n)]
     marks = [round(total * sum(shape[:i + 1]) / sum(shape)) for i in range(n)]
     return [b - a for a, b in zip([0] + marks, marks)]
 
@@ -162,8 +162,6 @@ def build_path(first_layout=False):
     p.stand(8)                                   # records 29-36
     p.walk_heading(4, 15.0)                      # from record 37 (327, 333)
     p.turn_by(384 - p.last[2])                   # face +y
-
-    legs = []
 
     def leg(target, extra=0):
         x, y, h = p.last
@@ -209,10 +207,11 @@ def build_path(first_layout=False):
     else:
         leg(3872, 4)            # into the hall along the maze's last rows
         p.turn_by(384)          # -x
-        # drifting sideways to brush the border wall at line 62, 5 units off
-        # at the lowest point, and back, the heading kept
-        ramp = list(range(2, 13)) + [14]
-        p.slide_to(1568, ramp + [-s for s in reversed(ramp)])
+        # drifting sideways toward the border wall at line 62, out to 20
+        # units from it, and back, the heading kept; the drift lengthens the
+        # way to about 16 units a record
+        out = eased(76, 12, 1.5)
+        p.slide_to(1568, out + [-s for s in out])
         p.turn_by(384)          # -y
         leg(3680)
         p.turn_by(-384)         # -x
@@ -269,16 +268,13 @@ def wall_distance(m, x, y):
 
 
 def check_clearance(m, records):
-    # Every record keeps a quarter of a cell from every wall, sideways too,
-    # but for the one that the path's stated bounds put at y = 3963, 5 units
-    # from the border wall at line 62.
-    lowest = max(y for _, y, _ in records)
+    # Every record keeps a quarter of a cell from every wall, sideways too.
+    nearest = math.inf
     for n, (x, y, _) in enumerate(records):
         d = wall_distance(m, x, y)
-        if y == lowest:
-            assert d == 5 and [r[1] for r in records].count(lowest) == 1, (n, d)
-        else:
-            assert d >= CLEARANCE, (n, x, y, d)
+        assert d >= CLEARANCE, (n, x, y, d)
+        nearest = min(nearest, d)
+    return nearest
 
 
 def cast(m, x, y, a):
@@ -338,6 +334,7 @@ def make_path(first_layout=False):
     p = build_path(first_layout)
     assert p.last == CLOSING_SPIN
     p.turn([-16] * 81)
+    assert len(p.records) == RECORDS, len(p.records)
     return p.records
 
 
@@ -373,10 +370,6 @@ class Maze:
                     self.open_between((cx, cy), (cx + 1, cy))
                 if cy < y1:
                     self.open_between((cx, cy), (cx, cy + 1))
-
-
-def inside(c):
-    return 2 <= c[0] <= 61 and 2 <= c[1] <= 61
 
 
 HIDDEN_FROM = 47   # cells x >= 47 lie behind a solid vertical line 47
@@ -659,7 +652,7 @@ def main():
     ys = [r[1] for r in records]
     print("records", len(records), "stays", stays, "x", min(xs), max(xs), "y", min(ys), max(ys))
     m = make_maze(make_path(first_layout=True), records)
-    check_clearance(m, records)
+    print("nearest wall", check_clearance(m, records))
     print("fewest columns showing floor and ceiling in a frame", check_floor_shows(m, records))
     vx = [m.vx[r][L] for r in range(64) for L in range(64)] + [0] * 128
     hy = [m.hy[L][k] for L in range(64) for k in range(64)] + [0] * 128
