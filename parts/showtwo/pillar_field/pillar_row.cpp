@@ -70,8 +70,7 @@ void draw_pillar_span(pc::Machine& m, std::int16_t screen_x, std::int16_t z, std
   const auto step = static_cast<std::uint16_t>(8192 / width);
   if (left + width >= 320) width = static_cast<std::int16_t>(320 - left);
   // Columns left of the screen are not stored; the shade still steps across
-  // them. The shades depend on nothing an interrupt handler changes, so the
-  // visible columns go out as one run.
+  // them.
   const int first = std::max(0, -int{left});
   if (first >= width) return;
   auto shade = static_cast<std::uint16_t>(((128 + group) << 8) + first * step);
