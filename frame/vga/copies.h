@@ -7,6 +7,7 @@
 #include "frame/vga/dac.h"
 #include "frame/vga/modes.h"
 #include "frame/vga/pages.h"
+#include "frame/vga/unchained_span.h"
 
 // Every part's copy of the VGA primitives, as data: each part takes its own
 // copies from here and calls the one routine of each primitive with them.
@@ -172,6 +173,16 @@ inline constexpr PartCopies launcher{
     .part = "launcher",
     .set_bios_mode = BiosModeCopy{.mode = 0x03, .written_out = true},
 };
+
+// The span writer's copies. The triangle pipeline's (star twister, wobble
+// cube) stores a full left end on its own and sets all planes for the whole
+// bytes even when there are none; the window cube's line sets them only for
+// whole bytes there are; the three lights' faces store a full left end with
+// the whole bytes, four at a time where they can.
+inline constexpr UnchainedSpanCopy triangle_span{};
+inline constexpr UnchainedSpanCopy window_cube_line{.all_planes_only_for_whole_bytes = true};
+inline constexpr UnchainedSpanCopy three_lights_face{.whole = UnchainedSpanCopy::Whole::dwords_then_bytes,
+                                                     .full_left_end_is_whole = true};
 
 // The whole table, in the order the programs run the parts.
 inline constexpr std::array<const PartCopies*, 10> all = {

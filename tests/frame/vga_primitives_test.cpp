@@ -284,6 +284,50 @@ TEST_F(VgaPrimitives, BoxFillAndPageClearCoverTheirAreasOnly) {
   EXPECT_EQ(vga->planes[2][0x7800], 4);
 }
 
+TEST(VgaUnchainedSpan, EachCopyStoresTheEndsAndWholeBytesItsOwnWay) {
+  using Copy = frame::vga::UnchainedSpanCopy;
+  const Copy& triangle = copies::triangle_span;
+  const Copy& line = copies::window_cube_line;
+  const Copy& face = copies::three_lights_face;
+  struct Case {
+    const char* name;
+    const Copy& copy;
+    std::uint16_t row_start;
+    int left, right;
+    std::vector<std::uint8_t> masks;  // the map mask writes in order
+    int stores;                       // video-memory accesses (a doubleword is one)
+  } cases[] = {
+      {"one byte", triangle, 0, 5, 6, {0x06}, 1},
+      {"one byte", face, 0, 5, 6, {0x06}, 1},
+      {"full ends, nothing between", triangle, 0, 4, 11, {0x0F, 0x0F, 0x0F}, 2},
+      {"full ends, nothing between", line, 0, 4, 11, {0x0F, 0x0F}, 2},
+      {"full ends, nothing between", face, 0, 4, 11, {0x0F, 0x0F}, 2},
+      {"part ends, nothing between", triangle, 0, 3, 4, {0x08, 0x0F, 0x01}, 2},
+      {"part ends, nothing between", line, 0, 3, 4, {0x08, 0x01}, 2},
+      {"part ends, nothing between", face, 0, 3, 4, {0x08, 0x0F, 0x01}, 2},
+      {"nine whole bytes", triangle, 0, 1, 40, {0x0E, 0x0F, 0x01}, 11},
+      {"nine whole bytes", line, 0, 1, 40, {0x0E, 0x0F, 0x01}, 11},
+      {"nine whole bytes", face, 0, 1, 40, {0x0E, 0x0F, 0x01}, 5},   // two doublewords and a byte between
+      {"full left end and nine", face, 0, 0, 40, {0x0F, 0x01}, 5},    // two doublewords and two bytes
+      {"a later row", face, 0x3C40, 2, 33, {0x0C, 0x0F, 0x03}, 6},  // a doubleword and three bytes between
+  };
+  constexpr std::uint8_t kColour = 0x2A;
+  for (const Case& c : cases) {
+    pc::Machine m;
+    FakeVga vga(m);
+    const pc::Picos from = m.now();
+    frame::vga::write_unchained_span(m, c.copy, 0xA000, c.row_start, c.left, c.right, kColour);
+    const std::string what = std::string(c.name) + " " + std::to_string(c.left) + ".." + std::to_string(c.right);
+    EXPECT_EQ(vga.writes_to(0x3C5), c.masks) << what;
+    EXPECT_EQ(m.now() - from, c.masks.size() * pc::kPortAccessCost + c.stores * pc::kVideoMemoryCost) << what;
+    for (int x = c.left - 4; x <= c.right + 4; ++x) {
+      if (x < 0) continue;
+      const bool inside = x >= c.left && x <= c.right;
+      ASSERT_EQ(vga.pixel(c.row_start, x), inside ? kColour : 0) << what << " pixel " << x;
+    }
+  }
+}
+
 TEST_F(VgaPrimitives, OverscanWritesIndex31ThenTheColour) {
   frame::vga::set_overscan_colour(m, *copies::three_lights.set_overscan_colour);
   EXPECT_EQ(vga->writes_to(0x3C0), (std::vector<std::uint8_t>{0x31, 0x5E}));

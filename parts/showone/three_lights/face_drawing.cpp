@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/vga/copies.h"
 #include "frame/vga/ports.h"
 #include "parts/polygon_edge/scan_edge.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 namespace port = frame::vga::port;
 
-constexpr std::array<std::uint8_t, 4> kLeftEndMasks = {0x0F, 0x0E, 0x0C, 0x08};
-constexpr std::array<std::uint8_t, 4> kRightEndMasks = {0x01, 0x03, 0x07, 0x0F};
 constexpr std::int32_t kLightScale = 44800;  // 200 (a light vector) x about 224 (a normal)
 constexpr std::int32_t kBrightest = 63;
 
@@ -32,37 +31,6 @@ void walk_outline(const FaceEntry& face, std::span<const ScreenPoint> projected,
     polygon_edge::scan_edge(polygon_edge::three_lights_edges, spans, a.x, a.y, b.x, b.y, column);
     j = next;
   } while (projected[face.corners[j]].y < bottom);
-}
-
-// fill_row_span(), inlined into the face's row loop: a call costs about as
-// much as a short row's own work.
-[[gnu::always_inline]] inline void fill_span(pc::Machine& m, const DrawTarget& target, std::int16_t row,
-                                             std::int16_t left, std::int16_t right, std::uint32_t fill) {
-  const auto colour = static_cast<std::uint8_t>(fill);
-  const std::uint16_t row_start = static_cast<std::uint16_t>(target.page + kRowBytes * row);
-  // Both ends lie in 0..255: shifts and masks give the byte and the plane.
-  const int first = left >> 2;
-  const int last = right >> 2;
-  const auto at = [&](int byte) { return static_cast<std::uint16_t>(row_start + byte); };
-  if (first == last) {
-    port::set_map_mask(m, kLeftEndMasks[left & 3] & kRightEndMasks[right & 3]);
-    m.write8(target.segment, at(first), colour);
-    return;
-  }
-  int byte = first;
-  if ((left & 3) != 0) {
-    port::set_map_mask(m, kLeftEndMasks[left & 3]);
-    m.write8(target.segment, at(byte), colour);
-    ++byte;
-  }
-  port::set_map_mask(m, 0x0F);
-  // Doublewords as far as they fit before the last byte (one rep stosd), then at most three single bytes.
-  const int dwords = (last - byte) >> 2;
-  if (dwords > 0) m.fill32(target.segment, at(byte), fill, static_cast<std::uint32_t>(dwords));
-  byte += 4 * dwords;
-  for (; byte < last; ++byte) m.write8(target.segment, at(byte), colour);
-  port::set_map_mask(m, kRightEndMasks[right & 3]);
-  m.write8(target.segment, at(last), colour);
 }
 
 }  // namespace
@@ -147,13 +115,13 @@ void draw_object(pc::Machine& m, const DrawTarget& target, Scene& scene, ObjectR
 }
 
 void fill_row_span(pc::Machine& m, const DrawTarget& target, std::int16_t row, std::int16_t left, std::int16_t right,
-                   std::uint32_t fill) {
-  fill_span(m, target, row, left, right, fill);
+                   std::uint8_t colour) {
+  frame::vga::write_unchained_span(m, frame::vga::copies::three_lights_face, target.segment,
+                                   static_cast<std::uint16_t>(target.page + kRowBytes * row), left, right, colour);
 }
 
 void fill_face_spans(pc::Machine& m, const DrawTarget& target, const SpanTable& spans, std::uint8_t colour,
                      std::int16_t top, std::int16_t bottom) {
-  const std::uint32_t fill = 0x01010101u * colour;
   const std::int16_t first_row = std::max<std::int16_t>(top, 0);
   const std::int16_t end_row = std::min(bottom, kScreenRows);
   for (std::int16_t r = first_row; r < end_row; ++r) {
@@ -162,7 +130,8 @@ void fill_face_spans(pc::Machine& m, const DrawTarget& target, const SpanTable& 
     if (right < left || right < 0 || left > kLastColumn) continue;
     left = std::max<std::int16_t>(left, 0);
     right = std::min(right, kLastColumn);
-    fill_span(m, target, r, left, right, fill);
+    frame::vga::write_unchained_span(m, frame::vga::copies::three_lights_face, target.segment,
+                                     static_cast<std::uint16_t>(target.page + kRowBytes * r), left, right, colour);
   }
 }
 

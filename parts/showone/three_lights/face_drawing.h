@@ -59,6 +59,6 @@ void fill_face_spans(pc::Machine& m, const DrawTarget& target, const SpanTable& 
 // one row: end bytes through their plane masks, the bytes between with all
 // planes, four at a time where they can.
 void fill_row_span(pc::Machine& m, const DrawTarget& target, std::int16_t row, std::int16_t left, std::int16_t right,
-                   std::uint32_t fill);
+                   std::uint8_t colour);
 
 }  // namespace three_lights

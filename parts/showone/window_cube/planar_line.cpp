@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "frame/vga/copies.h"
 #include "frame/vga/ports.h"
 
 namespace window_cube {
@@ -28,16 +29,8 @@ void vertical(pc::Machine& m, std::uint16_t page, int x, int y0, int y1, std::ui
 }
 
 void horizontal(pc::Machine& m, std::uint16_t page, int x0, int x1, int y, std::uint8_t colour) {
-  const auto first = static_cast<std::uint8_t>((0x0F << (x0 & 3)) & 0x0F);  // planes x0 mod 4 to 3
-  const auto last = static_cast<std::uint8_t>(0x0F >> (3 - (x1 & 3)));      // planes 0 to x1 mod 4
-  const int b0 = x0 >> 2, b1 = x1 >> 2;
-  if (b0 == b1) return store(m, byte_at(page, x0, y), first & last, colour);
-  store(m, byte_at(page, x0, y), first, colour);
-  if (b1 - b0 > 1) {
-    port::set_map_mask(m, 0x0F);
-    m.fill8(port::kVideoSegment, byte_at(page, 4 * (b0 + 1), y), colour, static_cast<std::uint32_t>(b1 - b0 - 1));
-  }
-  store(m, byte_at(page, x1, y), last, colour);
+  frame::vga::write_unchained_span(m, frame::vga::copies::window_cube_line, port::kVideoSegment, byte_at(page, 0, y), x0,
+                                   x1, colour);
 }
 
 void x_major(pc::Machine& m, std::uint16_t page, int x0, int y0, int dx, int dy, int row_step, std::uint8_t colour) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "parts/angle_720/sine_cosine_720.h"
-#include "parts/showone/star_twister/pipeline/plane_masks.h"
 #include "parts/showone/star_twister/tables/ball_sprite.h"
 #include "parts/showone/star_twister/tables/fixed_tables.h"
 #include "parts/showone/star_twister/tables/motion_tables.h"
@@ -51,15 +50,10 @@ TEST(StarTables, FollowTheirFormulasExceptTheTwoHeldEntries) {
   EXPECT_EQ(star_depth_table[50], 3999);
 }
 
-TEST(StarTables, RowTableAndPlaneMasks) {
+TEST(StarTables, RowTable) {
   EXPECT_EQ(star_row_table[0], -16000);
   EXPECT_EQ(star_row_table[200], 0);
   EXPECT_EQ(star_row_table[450], 20000);
-  const std::uint8_t left[] = {0x0F, 0x0E, 0x0C, 0x08}, right[] = {0x01, 0x03, 0x07, 0x0F};
-  for (std::size_t x = 0; x < flat_triangle::kPlaneMaskColumns; ++x) {
-    ASSERT_EQ(flat_triangle::left_plane_masks[x], left[x % 4]) << x;
-    ASSERT_EQ(flat_triangle::right_plane_masks[x], right[x % 4]) << x;
-  }
 }
 
 TEST(TwisterTables, RecordsSwayAndTwistSteps) {

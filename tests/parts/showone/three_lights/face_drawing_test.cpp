@@ -94,8 +94,7 @@ TEST_F(FaceDrawing, RowSpanMasksAndPixels) {
   int row = 0;
   for (const Case& c : cases) {
     recorder.writes.clear();
-    three_lights::fill_row_span(pc.machine(), target, static_cast<std::int16_t>(row), c.left, c.right,
-                                0x01010101u * kColour);
+    three_lights::fill_row_span(pc.machine(), target, static_cast<std::int16_t>(row), c.left, c.right, kColour);
     EXPECT_EQ(map_masks(), c.masks) << c.left << ".." << c.right;
     EXPECT_EQ(row_pixels(row), columns(c.left, c.right)) << c.left << ".." << c.right;
     EXPECT_TRUE(row_pixels(row + 1).empty());
