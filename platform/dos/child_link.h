@@ -47,9 +47,10 @@ struct ChildStart {
   std::uint16_t dos_error = 0;
   std::string why;
 };
-// Starts `file` with `arguments` after argv[0] (named `name`) in the folder
+// Starts the file open as `file` (a descriptor the starter may use during the
+// call only) with `arguments` after argv[0] (named `name`) in the folder
 // `working_directory`.
-using ChildStarter = std::function<ChildStart(const std::filesystem::path& file, const std::string& name,
+using ChildStarter = std::function<ChildStart(int file, const std::string& name,
                                               const std::filesystem::path& working_directory,
                                               const std::vector<std::string>& arguments)>;
 

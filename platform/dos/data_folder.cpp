@@ -1,14 +1,17 @@
 #include "platform/dos/data_folder.h"
 
-#include <algorithm>
-#include <string>
-#include <system_error>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/dos/beneath.h"
 
 namespace pc {
 
 namespace {
-constexpr int kMaxLinks = 40;  // a longer chain is taken for a loop, as the host's own lookups do
-
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -16,6 +19,45 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (fold(a[i]) != fold(b[i])) return false;
   return true;
+}
+
+// The entry of the folder `root` that `name` names, or nullopt.
+std::optional<std::string> entry_named(int root, std::string_view name) {
+  const std::string exact(name);
+  struct stat st;
+  if (fstatat(root, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return exact;
+  int listing = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return std::nullopt;
+  DIR* dir = fdopendir(listing);
+  if (!dir) {
+    ::close(listing);
+    return std::nullopt;
+  }
+  std::optional<std::string> best;
+  while (const dirent* e = readdir(dir)) {
+    std::string_view entry(e->d_name);
+    if (entry == "." || entry == ".." || !same_ignoring_case(entry, name)) continue;
+    if (!best || entry < *best) best = std::string(entry);
+  }
+  closedir(dir);
+  return best;
+}
+
+DataFolder::Found found_for(Reach reach) {
+  switch (reach) {
+    case Reach::inside: return DataFolder::Found::file;
+    case Reach::the_directory: return DataFolder::Found::the_folder;
+    case Reach::outside: return DataFolder::Found::outside;
+    case Reach::missing: return DataFolder::Found::missing;
+    case Reach::too_many_links: return DataFolder::Found::too_many_links;
+    case Reach::failed: break;
+  }
+  return DataFolder::Found::failed;
+}
+
+bool is_regular(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 }  // namespace
 
@@ -26,40 +68,40 @@ bool DataFolder::is_plain_name(std::string_view name) {
   return name.find('\0') == std::string_view::npos;
 }
 
-std::optional<std::filesystem::path> DataFolder::find(std::string_view name) const {
-  if (!is_plain_name(name)) return std::nullopt;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder_, ec), end;
-  std::optional<std::string> best;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::string entry = it->path().filename().string();
-    if (!same_ignoring_case(entry, name)) continue;
-    if (entry == name) return it->path();
-    if (!best || entry < *best) best = entry;
+DataFolder::Opened DataFolder::open(std::string_view name, Use use) const {
+  Opened out;
+  if (!is_plain_name(name)) return out;
+  UniqueFd root(::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!root) return out;
+  std::optional<std::string> entry = entry_named(root.get(), name);
+  if (!entry) return out;
+  out.entry = *entry;
+  // First a look at what the entry leads to, which opens nothing but a
+  // handle (a device or a pipe is never opened); then the file itself,
+  // resolved again beneath the folder, and taken only if it is a file.
+  Beneath look = open_beneath(root.get(), out.entry, O_PATH);
+  if (look.reach == Reach::inside && !is_regular(look.fd.get())) {
+    out.found = Found::not_a_file;
+    return out;
   }
-  if (!best) return std::nullopt;
-  return folder_ / *best;
-}
-
-std::optional<std::filesystem::path> DataFolder::inside(const std::filesystem::path& entry) const {
-  std::error_code ec;
-  const std::filesystem::path root = std::filesystem::weakly_canonical(folder_, ec);
-  if (ec) return std::nullopt;
-  // The links one after the other, so that a dangling one is judged by where
-  // it points; then the path with every link on its way resolved.
-  std::filesystem::path target = entry;
-  for (int hops = 0; std::filesystem::is_symlink(target, ec); ++hops) {
-    if (hops == kMaxLinks) return std::nullopt;
-    std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-    if (ec) return std::nullopt;
-    target = next.is_absolute() ? next : target.parent_path() / next;
+  if (look.reach != Reach::inside) {
+    out.found = found_for(look.reach);
+    out.error = look.error;
+    return out;
   }
-  target = std::filesystem::weakly_canonical(target, ec);
-  if (ec) return std::nullopt;
-  // Inside: the folder's own path, then at least one more component.
-  auto [r, t] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-  if (r != root.end() || t == target.end()) return std::nullopt;
-  return target;
+  Beneath file = open_beneath(root.get(), out.entry, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (file.reach == Reach::failed && file.error == EACCES && use == Use::run) file = std::move(look);  // run, not read
+  out.found = found_for(file.reach);
+  out.error = file.error;
+  if (out.found != Found::file) return out;
+  if (!is_regular(file.fd.get())) {
+    out.found = Found::not_a_file;
+    return out;
+  }
+  const int status = fcntl(file.fd.get(), F_GETFL);
+  if (status >= 0 && (status & O_NONBLOCK)) fcntl(file.fd.get(), F_SETFL, status & ~O_NONBLOCK);
+  out.fd = std::move(file.fd);
+  return out;
 }
 
 }  // namespace pc

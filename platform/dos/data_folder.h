@@ -1,30 +1,49 @@
 #pragma once
 #include <filesystem>
-#include <optional>
+#include <string>
 #include <string_view>
+
+#include "platform/dos/unique_fd.h"
 
 namespace pc {
 
 // The one folder DOS serves files from. A program names a file by a bare
 // name; it is matched against the folder's entries without regard to case
 // (ASCII letters), as DOS matches names. Anything that could reach another
-// folder (a path separator '/', '\\' or ':', or "..") is refused, and so is an
-// entry that is a link to something outside, so the program sees nothing
-// outside.
+// folder (a path separator '/', '\\' or ':', or "..") is refused. An entry
+// may be a symbolic link: it is followed while it stays beneath the folder
+// (see beneath.h), and the file is opened in that same resolution, so the
+// program sees nothing outside, whatever changes in the folder meanwhile.
 class DataFolder {
  public:
   explicit DataFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
+  enum class Found {
+    file,            // `fd` is the file
+    missing,         // no such entry, or it leads to nothing inside
+    outside,         // the entry leads outside the folder
+    the_folder,      // the entry leads to the folder itself
+    too_many_links,  // a loop of links, or a chain too long
+    not_a_file,      // a folder (or a device, a pipe) inside
+    failed,          // the host refused (`error`)
+  };
+  enum class Use {
+    read,  // `fd` is open for reading
+    run,   // `fd` is open for reading, or O_PATH when the file may be run but not read
+  };
+  struct Opened {
+    Found found = Found::missing;
+    UniqueFd fd;
+    std::string entry;  // the entry's name as the folder spells it
+    int error = 0;
+  };
+
   // True when `name` is a plain file name this folder may serve.
   static bool is_plain_name(std::string_view name);
-  // The entry of the folder that `name` names, or nullopt. Of several entries
-  // that differ only in case, the exact spelling wins, else the first in
-  // byte order, so the choice does not depend on the directory's order.
-  std::optional<std::filesystem::path> find(std::string_view name) const;
-  // The file that an entry found here stands for, through any symbolic links
-  // (a link's target, and so on); nullopt when that lies outside the folder,
-  // which the folder then does not serve.
-  std::optional<std::filesystem::path> inside(const std::filesystem::path& entry) const;
+  // Opens the regular file that `name` names. Of several entries that differ
+  // only in case, the exact spelling wins, else the first in byte order, so
+  // the choice does not depend on the directory's order.
+  Opened open(std::string_view name, Use use) const;
   const std::filesystem::path& path() const { return folder_; }
 
  private:

@@ -1,10 +1,12 @@
 #include "platform/dos/dos.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 #include "platform/dos/child_wait.h"
@@ -184,14 +186,13 @@ void Dos::open(Regs& r) {
   if ((r.al() & 0x07) != 0) return fail(r, (r.al() & 0x07) <= 2 ? dos_error::kAccessDenied
                                                                   : dos_error::kInvalidAccessMode);
   const std::string name = read_name(r.ds, r.dx());
-  auto entry = folder_.find(name);
-  if (!entry) return fail(r, dos_error::kFileNotFound);
-  auto path = folder_.inside(*entry);
-  if (!path) {
-    *diagnostics_ << "dos: cannot open \"" << name << "\": it leads outside " << folder_.path().string() << std::endl;
-    return fail(r, dos_error::kFileNotFound);
+  DataFolder::Opened file = folder_.open(name, DataFolder::Use::read);
+  if (file.found != DataFolder::Found::file) {
+    const std::string why = refusal(file);
+    if (!why.empty()) *diagnostics_ << "dos: cannot open \"" << name << "\": " << why << std::endl;
+    return fail(r, refusal_error(file.found));
   }
-  FileTable::Opened opened = files_.open(*path);
+  FileTable::Opened opened = files_.open(std::move(file.fd));
   if (opened.error) return fail(r, opened.error);
   r.set_ax(opened.handle);
   succeed(r);
@@ -227,6 +228,26 @@ void Dos::seek(Regs& r) {
 void Dos::close(Regs& r) {
   if (!files_.close(r.bx())) return fail(r, dos_error::kInvalidHandle);
   succeed(r);
+}
+
+std::uint16_t Dos::refusal_error(DataFolder::Found found) {
+  switch (found) {
+    case DataFolder::Found::not_a_file:
+    case DataFolder::Found::failed:
+      return dos_error::kAccessDenied;
+    default:
+      return dos_error::kFileNotFound;
+  }
+}
+
+std::string Dos::refusal(const DataFolder::Opened& file) const {
+  switch (file.found) {
+    case DataFolder::Found::outside: return "it leads outside " + folder_.path().string();
+    case DataFolder::Found::the_folder: return "it leads to " + folder_.path().string() + " itself";
+    case DataFolder::Found::too_many_links: return "too many links";
+    case DataFolder::Found::failed: return std::strerror(file.error);
+    default: return std::string();  // missing, or not a file: the error code says it all
+  }
 }
 
 void Dos::print(Regs& r) {
@@ -269,20 +290,22 @@ void Dos::execute(Regs& r) {
     fail(r, error);
   };
   // The name is a plain name of the data folder, looked up as for opening a
-  // file; the host path is built here, never taken from the program.
-  auto found = folder_.find(name);
-  if (!found) return refuse(dos_error::kFileNotFound, "no such program in " + folder_.path().string());
-  // What runs is the file the entry stands for, so a link cannot lead out.
-  auto target = folder_.inside(*found);
-  if (!target) return refuse(dos_error::kFileNotFound, "it leads outside " + folder_.path().string());
+  // file; the host path is built here, never taken from the program. What
+  // runs is the file that was opened and checked here, so no link or folder
+  // swapped meanwhile can lead out.
+  DataFolder::Opened program = folder_.open(name, DataFolder::Use::run);
+  if (program.found == DataFolder::Found::missing)
+    return refuse(dos_error::kFileNotFound, "no such program in " + folder_.path().string());
+  if (program.found == DataFolder::Found::not_a_file) return refuse(dos_error::kAccessDenied, "not a file");
+  if (program.found != DataFolder::Found::file) return refuse(refusal_error(program.found), refusal(program));
   std::error_code ec;
-  std::filesystem::path file = *target;
   std::filesystem::path directory = std::filesystem::absolute(folder_.path(), ec);
-  if (ec || !std::filesystem::is_regular_file(file, ec)) return refuse(dos_error::kAccessDenied, "not a file");
-  if (::access(file.c_str(), X_OK) != 0) return refuse(dos_error::kAccessDenied, "not executable on this host");
+  if (ec) return refuse(dos_error::kAccessDenied, "not a file");
+  if (faccessat(program.fd.get(), "", X_OK, AT_EMPTY_PATH) != 0 && errno != EINVAL && errno != ENOSYS)
+    return refuse(dos_error::kAccessDenied, "not executable on this host");
   char magic[2] = {};
-  std::ifstream(file, std::ios::binary).read(magic, 2);
-  if ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'))
+  if (pread(program.fd.get(), magic, 2, 0) == 2 &&
+      ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M')))
     return refuse(dos_error::kInvalidFormat, "a DOS executable; only host programs run here");
 
   // Parameter block at ES:BX: environment segment (the child always gets the
@@ -290,11 +313,11 @@ void Dos::execute(Regs& r) {
   std::uint16_t tail_off = machine_.read16(r.es, static_cast<std::uint16_t>(r.bx() + 2));
   std::uint16_t tail_seg = machine_.read16(r.es, static_cast<std::uint16_t>(r.bx() + 4));
   const auto began = clock_->now();  // the child's time runs from its start
-  ChildStart started = starter_(file, found->filename().string(), directory, command_tail_words(tail_seg, tail_off));
+  ChildStart started = starter_(program.fd.get(), program.entry, directory, command_tail_words(tail_seg, tail_off));
   if (!started.child) return refuse(started.dos_error, started.why);
 
   const Regs caller = r;
-  machine_.trace("dos exec " + found->filename().string());
+  machine_.trace("dos exec " + program.entry);
   last_child_status_ = wait_for_child(machine_, *started.child, *clock_, began, [&](std::uint16_t ax) {
     Regs request = caller;
     request.set_ax(ax);
@@ -302,7 +325,7 @@ void Dos::execute(Regs& r) {
     machine_.interrupt(0xF0, request);
     return request.ax();
   });
-  machine_.trace("dos exec " + found->filename().string() + " ended " + std::to_string(last_child_status_));
+  machine_.trace("dos exec " + program.entry + " ended " + std::to_string(last_child_status_));
   succeed(r);
 }
 

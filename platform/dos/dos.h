@@ -96,6 +96,10 @@ class Dos {
   void close(Regs& r);
   void print(Regs& r);
   void execute(Regs& r);
+  // The DOS error for a file that could not be opened, and the host's line
+  // about it (empty where the error says enough).
+  static std::uint16_t refusal_error(DataFolder::Found found);
+  std::string refusal(const DataFolder::Opened& file) const;
   std::vector<std::string> command_tail_words(std::uint16_t seg, std::uint16_t off);
   [[noreturn]] void exit(std::uint8_t code);
 

@@ -1,18 +1,16 @@
 #include "platform/dos/file_table.h"
 
-#include <system_error>
+#include <cstdio>
 
 namespace pc {
 
-FileTable::Opened FileTable::open(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return {0, dos_error::kFileNotFound};
-  if (!std::filesystem::is_regular_file(path, ec)) return {0, dos_error::kAccessDenied};
+FileTable::Opened FileTable::open(UniqueFd file) {
   std::uint16_t handle = kFirstFileHandle;
   while (handle < kHandleCount && files_[handle]) ++handle;
   if (handle == kHandleCount) return {0, dos_error::kTooManyOpenFiles};
-  std::FILE* f = std::fopen(path.c_str(), "rbe");
+  std::FILE* f = fdopen(file.get(), "rb");
   if (!f) return {0, dos_error::kAccessDenied};
+  file.release();  // the stream has it now
   files_[handle].emplace();
   files_[handle]->stream.reset(f);
   return {handle, 0};

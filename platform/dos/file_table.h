@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/dos/unique_fd.h"
 
 namespace pc {
 
@@ -34,7 +35,8 @@ class FileTable {
     std::uint16_t handle = 0;
     std::uint16_t error = 0;  // nonzero: not opened
   };
-  Opened open(const std::filesystem::path& file);
+  // Takes `file`, a descriptor open for reading, into the lowest free handle.
+  Opened open(UniqueFd file);
   // Bytes read into `out` (fewer at the end of the file); nullopt for a bad handle.
   std::optional<std::uint32_t> read(std::uint16_t handle, std::uint8_t* out, std::uint32_t count);
   // method 0 from the start, 1 from the current position, 2 from the end.

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "platform/dos/file_table.h"
+#include "platform/dos/unique_fd.h"
 
 extern char** environ;
 
@@ -23,8 +23,8 @@ namespace pc {
 namespace {
 constexpr auto kTerminateGrace = std::chrono::milliseconds(500);
 
-std::uint16_t dos_error_for(int spawn_error) {
-  switch (spawn_error) {
+std::uint16_t dos_error_for(int start_error) {
+  switch (start_error) {
     case ENOENT:
       return dos_error::kFileNotFound;
     case ENOEXEC:
@@ -54,19 +54,63 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-// posix_spawn's attribute and file-action objects, destroyed on every path.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
+// The descriptors a child starts with: the channel as kChannelFd, the file
+// to run at the one after it, and a pipe that tells the parent why the start
+// failed (it closes unwritten when the program starts).
+constexpr int kProgramFd = HostProgram::kChannelFd + 1;
+constexpr int kReportFd = HostProgram::kChannelFd + 2;
+constexpr int kFirstSpareFd = 10;  // the parent's copies sit above all of them
+
+struct ChildSetup {
+  int channel, program, report;
+  bool script;
+  const char* directory;
+  char** argv;
+  char** envp;
 };
+
+[[noreturn]] void report_and_exit(int report, int error) {
+  while (write(report, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  _exit(127);
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void become_child(const ChildSetup& s) {
+  int report = s.report;
+  auto fail = [&report](int error) { report_and_exit(report, error); };
+  if (chdir(s.directory) != 0) fail(errno);
+  if (dup2(s.channel, HostProgram::kChannelFd) < 0 || dup2(s.program, kProgramFd) < 0 ||
+      dup2(s.report, kReportFd) < 0)
+    fail(errno);
+  report = kReportFd;
+  // A "#!" script is read by its interpreter through /dev/fd/4, so it stays
+  // open across the exec; any other program leaves it behind.
+  if (!s.script && fcntl(kProgramFd, F_SETFD, FD_CLOEXEC) != 0) fail(errno);
+  if (fcntl(kReportFd, F_SETFD, FD_CLOEXEC) != 0) fail(errno);
+  if (close_range(kReportFd + 1, ~0u, 0) != 0)
+    for (int fd = kReportFd + 1; fd < 1024; ++fd) ::close(fd);
+  // Signals as a freshly started program expects them, whatever the host
+  // changed; no handler of the host's may run in here.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction action;
+    if (sigaction(sig, nullptr, &action) != 0) continue;
+    const bool reset = sig == SIGPIPE || sig == SIGINT || sig == SIGTERM || sig == SIGQUIT || sig == SIGHUP ||
+                       sig == SIGCHLD || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+    if (!reset) continue;
+    action.sa_handler = SIG_DFL;
+    action.sa_flags = 0;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  fexecve(kProgramFd, s.argv, s.envp);
+  report_and_exit(report, errno);
+}
+
+UniqueFd spare_copy(int fd) { return UniqueFd(fcntl(fd, F_DUPFD_CLOEXEC, kFirstSpareFd)); }
 }  // namespace
 
 WallClock& host_wall_clock() {
@@ -77,48 +121,57 @@ WallClock& host_wall_clock() {
   return clock;
 }
 
-ChildStart HostProgram::start(const std::filesystem::path& file, const std::string& name,
-                              const std::filesystem::path& working_directory, const std::vector<std::string>& arguments) {
+ChildStart HostProgram::start(int file, const std::string& name, const std::filesystem::path& working_directory,
+                              const std::vector<std::string>& arguments) {
+  auto failure = [](std::uint16_t error, const std::string& what, int code) {
+    return ChildStart{nullptr, error, what + ": " + std::strerror(code)};
+  };
   int ends[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    return {nullptr, dos_error::kAccessDenied, std::string("cannot open the interrupt F0h channel: ") + std::strerror(errno)};
-  int ours = ends[0];
-  int theirs = ends[1];
-  if (theirs == kChannelFd) {  // dup2 onto itself would keep close-on-exec
-    int moved = fcntl(theirs, F_DUPFD_CLOEXEC, kChannelFd + 1);
-    ::close(theirs);
-    theirs = moved;
-  }
-
-  SpawnSetup setup;
-  // The child has standard input, output and error, the channel, and nothing
-  // else of ours; it starts in the data folder.
-  posix_spawn_file_actions_adddup2(&setup.actions, theirs, kChannelFd);
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, kChannelFd + 1);
-  posix_spawn_file_actions_addchdir_np(&setup.actions, working_directory.c_str());
-  // Signals as a freshly started program expects them, whatever the host changed.
-  sigset_t defaults, empty;
-  sigemptyset(&empty);
-  sigemptyset(&defaults);
-  for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGCHLD}) sigaddset(&defaults, s);
-  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setsigmask(&setup.attributes, &empty);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    return failure(dos_error::kAccessDenied, "cannot open the interrupt F0h channel", errno);
+  UniqueFd ours(ends[0]), theirs_low(ends[1]);
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) return failure(dos_error::kAccessDenied, "cannot start it", errno);
+  UniqueFd report(pipe_ends[0]), report_low(pipe_ends[1]);
+  UniqueFd theirs = spare_copy(theirs_low.get()), program = spare_copy(file), report_end = spare_copy(report_low.get());
+  theirs_low.reset();
+  report_low.reset();
+  if (!theirs || !program || !report_end) return failure(dos_error::kAccessDenied, "cannot start it", errno);
+  char magic[2] = {};
+  const bool script = pread(program.get(), magic, 2, 0) == 2 && magic[0] == '#' && magic[1] == '!';
 
   std::vector<std::string> argv_strings{name};
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env_strings = child_environment();
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env_strings);
+  const std::string directory = working_directory.string();
+  const ChildSetup setup{theirs.get(), program.get(), report_end.get(), script, directory.c_str(), argv.data(),
+                         envp.data()};
 
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, file.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
-  ::close(theirs);
-  if (rc != 0) {
-    ::close(ours);
-    return {nullptr, dos_error_for(rc), std::string("cannot run ") + file.string() + ": " + std::strerror(rc)};
+  // Every signal stays blocked from the fork until the child has set its own.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  const pid_t pid = fork();
+  if (pid == 0) become_child(setup);
+  const int fork_error = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  theirs.reset();
+  program.reset();
+  report_end.reset();
+  if (pid < 0) return failure(dos_error_for(fork_error), "cannot start it", fork_error);
+
+  int exec_error = 0;
+  ssize_t got;
+  while ((got = read(report.get(), &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
   }
-  return {std::unique_ptr<ChildLink>(new HostProgram(pid, ours)), 0, std::string()};
+  if (got == static_cast<ssize_t>(sizeof exec_error)) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return failure(dos_error_for(exec_error), "the host cannot start it", exec_error);
+  }
+  return {std::unique_ptr<ChildLink>(new HostProgram(pid, ours.release())), 0, std::string()};
 }
 
 bool HostProgram::reap(bool block) {

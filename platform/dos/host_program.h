@@ -20,10 +20,14 @@ class HostProgram : public ChildLink {
   static constexpr int kChannelFd = 3;
   static constexpr const char* kChannelVariable = "DEMO_INT_F0_FD";
 
-  // Starts `file` (an absolute path) as argv[0] `name` with `arguments` after
+  // Starts the file open as `file` as argv[0] `name` with `arguments` after
   // it, in the folder `working_directory`, with the host's environment plus
-  // the channel variable. No shell is involved: the file itself is executed.
-  static ChildStart start(const std::filesystem::path& file, const std::string& name,
+  // the channel variable. No shell is involved: the file itself is executed,
+  // from its descriptor, so what runs is the file that was opened, whatever
+  // its name leads to by then. A "#!" script is run by its interpreter as
+  // /dev/fd/4, which stays open in it; any other program has standard input,
+  // output and error and the channel, nothing else.
+  static ChildStart start(int file, const std::string& name,
                           const std::filesystem::path& working_directory, const std::vector<std::string>& arguments);
 
   std::size_t receive(std::uint8_t* out, std::size_t room) override;

@@ -4,12 +4,16 @@
 //   w<N>  sleep N ms     x<N>  exit with code N     abort  crash     kill  killed by SIGKILL
 //   f<N>  N requests (AL = '+') written without reading any answer
 //   a<N>  ended by SIGALRM N seconds from now, whatever it is doing
+//   d     report its open file descriptors
 // and reports to child_report.txt in its working directory: its pid, its
 // argument count, its channel, each AX answer, and "end" when the script is done.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,26 @@
 #include <vector>
 
 #include "launcher/int_f0_client.h"
+
+namespace {
+
+void report_descriptors(std::FILE* report) {
+  DIR* dir = opendir("/proc/self/fd");
+  std::vector<int> fds;
+  while (dir) {
+    const dirent* e = readdir(dir);
+    if (!e) break;
+    if (e->d_name[0] != '.' && std::atoi(e->d_name) != dirfd(dir) && std::atoi(e->d_name) != fileno(report))
+      fds.push_back(std::atoi(e->d_name));
+  }
+  if (dir) closedir(dir);
+  std::sort(fds.begin(), fds.end());
+  std::fprintf(report, "fds");
+  for (int fd : fds) std::fprintf(report, " %d", fd);
+  std::fprintf(report, "\n");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> script(argv + 1, argv + argc);
@@ -51,6 +75,7 @@ int main(int argc, char** argv) {
       std::abort();
     }
     if (w == "kill") kill(getpid(), SIGKILL);
+    if (w == "d") report_descriptors(report);
     if (ax != -2) std::fprintf(report, "ax %ld\n", ax);
     std::fflush(report);
   }

@@ -79,15 +79,42 @@ TEST_F(Exec, ProgramThatIsALinkRunsOnlyWhileItStaysInsideTheFolder) {
   EXPECT_EQ(report().back(), "end");
   EXPECT_EQ(notices.str(), "");
 
-  fs::remove(data() / "plun.exe");
-  fs::create_symlink("/bin/sh", data() / "plun.exe");
-  r = exec("plun.exe");
-  EXPECT_TRUE(r.carry());
-  EXPECT_EQ(r.ax(), 2);
-  const std::string text = notices.str();
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
-  EXPECT_NE(text.find("plun.exe"), std::string::npos);
+  struct Refused {
+    fs::path target;
+    const char* notice;
+  };
+  int lines = 0;
+  for (const Refused& k : {Refused{"/bin/sh", "leads outside"}, Refused{"plun.exe", "too many links"},
+                           Refused{"../data", "itself"}}) {
+    SCOPED_TRACE(k.target);
+    fs::remove(data() / "plun.exe");
+    fs::create_symlink(k.target, data() / "plun.exe");
+    r = exec("plun.exe");
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 2);
+    const std::string text = notices.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), ++lines);
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_NE(last.find("\"plun.exe\""), std::string::npos) << last;
+    EXPECT_NE(last.find(k.notice), std::string::npos) << last;
+  }
   EXPECT_EQ(dos.last_child_status(), 0);  // from the first run: the shell never ran
+}
+
+TEST_F(Exec, ProgramsStartWithTheChannelAndNothingElseOfOursAndScriptsRunToo) {
+  install_child(data() / "plun.exe");
+  exec("plun.exe", "d");
+  EXPECT_EQ(report().at(3), "fds 0 1 2 3");
+  // A script's interpreter reads it through descriptor 4, which stays open in it.
+  fs::remove(data() / "plun.exe");
+  folder.write("data/plun.exe", std::string("#!/bin/sh\nexec '") + TEST_CHILD + "' d s40\n");
+  fs::permissions(data() / "plun.exe", fs::perms::owner_exec, fs::perm_options::add);
+  Regs r = exec("plun.exe");
+  EXPECT_FALSE(r.carry());
+  EXPECT_EQ(notices.str(), "");
+  std::vector<std::string> lines = report();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+            (std::vector<std::string>{"args 2", "channel 3", "fds 0 1 2 3 4", "ax 10355", "end"}));
 }
 
 TEST_F(Exec, FilesThatCannotRunGiveAnErrorCode) {

@@ -153,7 +153,7 @@ class BorrowedChild : public ChildLink {
 
 // A starter for Dos::set_child_starter that runs `child` whatever the file.
 inline ChildStarter start_fake(ChildLink& child) {
-  return [&child](const std::filesystem::path&, const std::string&, const std::filesystem::path&,
+  return [&child](int, const std::string&, const std::filesystem::path&,
                   const std::vector<std::string>&) {
     return ChildStart{std::make_unique<BorrowedChild>(child), 0, std::string()};
   };

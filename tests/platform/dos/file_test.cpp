@@ -74,41 +74,63 @@ TEST_F(Files, LinksAreFollowedOnlyWhileTheyStayInsideTheFolder) {
   dos.set_diagnostics(notices);
   namespace fs = std::filesystem;
   const fs::path data = folder.path() / "data";
+  folder.write("data2/x.bin", "beside");  // a folder whose name starts as the data folder's does
   struct Link {
     const char* name;
     fs::path target;
-    const char* bytes;  // what the file reads; null: refused as outside
+    const char* bytes;   // what the file reads; null: refused
+    const char* notice;  // the refusal's notice
   };
+  const char* kOutside = "leads outside";
   const Link links[] = {
-      {"GFX.DAT", folder.path() / "outside.bin", nullptr},
-      {"up.dat", "../outside.bin", nullptr},
-      {"passwd", "/etc/passwd", nullptr},
-      {"gone.dat", folder.path() / "nowhere.bin", nullptr},  // dangling, and outside
-      {"root.dat", "..", nullptr},
-      {"ten.lnk", "ten.bin", "0123456789"},
-      {"chain.lnk", "ten.lnk", "0123456789"},       // a link to a link, both inside
-      {"inner.lnk", "sub/inner.bin", "inner"},      // into a folder of the folder
-      {"back.lnk", "../data/ten.bin", "0123456789"},  // out and in again: the file is inside
+      {"GFX.DAT", folder.path() / "outside.bin", nullptr, kOutside},
+      {"up.dat", "../outside.bin", nullptr, kOutside},
+      {"passwd", "/etc/passwd", nullptr, kOutside},
+      {"gone.dat", folder.path() / "nowhere.bin", nullptr, kOutside},  // dangling, and outside
+      {"root.dat", "..", nullptr, kOutside},
+      {"beside.dat", "../data2/x.bin", nullptr, kOutside},
+      {"abs_beside.dat", folder.path() / "data2" / "x.bin", nullptr, kOutside},
+      {"self.dat", ".", nullptr, "itself"},
+      {"self_again.dat", "../data", nullptr, "itself"},
+      {"self_abs.dat", data, nullptr, "itself"},
+      {"loop.dat", "loop.dat", nullptr, "too many links"},
+      {"ping.dat", "pong.dat", nullptr, "too many links"},
+      {"pong.dat", "ping.dat", nullptr, "too many links"},
+      {"far_loop.dat", "../data/far_loop.dat", nullptr, "too many links"},  // a loop by way of outside
+      {"ten.lnk", "ten.bin", "0123456789", nullptr},
+      {"chain.lnk", "ten.lnk", "0123456789", nullptr},       // a link to a link, both inside
+      {"inner.lnk", "sub/inner.bin", "inner", nullptr},      // into a folder of the folder
+      {"back.lnk", "../data/ten.bin", "0123456789", nullptr},  // out and in again: the file is inside
+      {"abs.lnk", data / "sub" / "inner.bin", "inner", nullptr},  // absolute, to a file inside
+      {"via_self.lnk", "self.dat/ten.bin", "0123456789", nullptr},  // through a link to the folder
   };
   for (const Link& l : links) fs::create_symlink(l.target, data / l.name);
+  // A chain of 40 links is followed; one more is too many.
+  for (int i = 1; i <= 41; ++i)
+    fs::create_symlink(i == 41 ? std::string("ten.bin") : "c" + std::to_string(i + 1), data / ("c" + std::to_string(i)));
   int lines = 0;
-  for (const Link& l : links) {
-    SCOPED_TRACE(l.name);
-    Regs r = open(l.name);
-    if (!l.bytes) {
+  auto check = [&](const std::string& name, const char* bytes, const char* notice) {
+    SCOPED_TRACE(name);
+    Regs r = open(name);
+    if (!bytes) {
       EXPECT_TRUE(r.carry());
       EXPECT_EQ(r.ax(), 2);
       std::string text = notices.str();
       EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), ++lines);
-      EXPECT_NE(text.find(l.name), std::string::npos);
-      continue;
+      std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+      EXPECT_NE(last.find("\"" + name + "\""), std::string::npos) << last;
+      EXPECT_NE(last.find(notice), std::string::npos) << last;
+      return;
     }
     ASSERT_FALSE(r.carry());
-    std::size_t n = std::strlen(l.bytes);
+    std::size_t n = std::strlen(bytes);
     EXPECT_EQ(read(r.ax(), 100, buffer, 0).ax(), n);
-    EXPECT_EQ(bytes_at(buffer, 0, n), l.bytes);
+    EXPECT_EQ(bytes_at(buffer, 0, n), bytes);
     close(r.ax());
-  }
+  };
+  for (const Link& l : links) check(l.name, l.bytes, l.notice);
+  check("c2", "0123456789", nullptr);
+  check("c1", nullptr, "too many links");
   EXPECT_EQ(notices.str().find("ten.lnk"), std::string::npos);
 }
 
