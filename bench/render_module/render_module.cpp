@@ -4,15 +4,21 @@
 // GF1 and DOS), headless and as fast as the host allows, and writes what the
 // card outputs as a 16-bit stereo WAV at the card's rate (44,100 Hz). For
 // listening and measuring; it prints how much faster than real time it ran.
+// SECONDS is above 0 and at most 24347, the longest a WAV file holds; the
+// output may not be the module itself.
 //   --solo C,C,...     hear only these channels (0-7)
 //   --orders A-B       start at order entry A; stop once entry B has played
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,13 +135,41 @@ class WavFile : public pc::AudioSink {
   std::exit(2);
 }
 
+[[noreturn]] void refuse(const std::string& why) {
+  std::fprintf(stderr, "render_module: %s\n", why.c_str());
+  std::exit(2);
+}
+
+// The longest a WAV file holds: 4 bytes a frame at 44,100 Hz within its
+// 32-bit sizes.
+constexpr double kMaxSeconds = 24347;
+
+// SECONDS as a decimal number above 0 and at most kMaxSeconds; nullopt for
+// anything else (nan, inf, hexadecimal, trailing letters, out of range).
+std::optional<double> parse_seconds(const char* text) {
+  if (!*text || std::strspn(text, "0123456789.eE+-") != std::strlen(text)) return std::nullopt;
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (*end != '\0' || !std::isfinite(seconds) || !(seconds > 0) || seconds > kMaxSeconds) return std::nullopt;
+  return seconds;
+}
+
+// Whether `out` names the file `in` is (through links, or as a hard link).
+bool same_file(const char* in, const char* out) {
+  struct stat a, b;
+  return stat(in, &a) == 0 && stat(out, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) usage("three arguments needed");
   std::filesystem::path module = argv[1];
-  double seconds = std::atof(argv[2]);
-  if (seconds <= 0) usage("SECONDS must be positive");
+  const std::optional<double> parsed = parse_seconds(argv[2]);
+  if (!parsed)
+    refuse(std::string("SECONDS must be a number of seconds above 0 and at most 24347 (the longest a WAV file "
+                       "holds), not '") + argv[2] + "'");
+  const double seconds = *parsed;
   std::uint16_t solo = 0;
   int first_order = -1, last_order = -1;
   for (int i = 4; i < argc; ++i) {
@@ -155,6 +189,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!std::filesystem::is_regular_file(module)) usage("no such module file");
+  if (same_file(argv[1], argv[3])) refuse(std::string("the output ") + argv[3] + " is the module itself");
   WavFile wav(argv[3]);
   if (!wav.good()) usage("cannot write the WAV file");
 
