@@ -182,6 +182,10 @@ bool HostProgram::reap(bool block) {
     if (got < 0 && errno == EINTR) continue;
     if (got == 0) return false;
     ended_ = true;
+    // The wait ends with the child: the channel takes no more requests (a
+    // process the child left behind with it gets EPIPE); those sent before
+    // the end are still read and answered.
+    if (channel_ >= 0) shutdown(channel_, SHUT_RD);
     if (got < 0)
       status_ = 255;  // reaped elsewhere; nothing more to learn
     else
@@ -201,7 +205,7 @@ std::size_t HostProgram::receive(std::uint8_t* out, std::size_t room) {
     if (got > 0) return static_cast<std::size_t>(got);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-    close_channel();  // the child closed its end: no more requests
+    close_channel();  // the child's end closed, or shut after the child ended
   }
   return 0;
 }

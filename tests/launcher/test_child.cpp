@@ -5,13 +5,21 @@
 //   f<N>  N requests (AL = '+') written without reading any answer
 //   a<N>  ended by SIGALRM N seconds from now, whatever it is doing
 //   d     report its open file descriptors
+//   g     leave behind a process in a session of its own that keeps the channel
+//         and, once a file "go" appears in the working directory, sends one
+//         request without reading and writes to grandchild_report.txt whether
+//         the channel took it
 // and reports to child_report.txt in its working directory: its pid, its
 // argument count, its channel, each AX answer, and "end" when the script is done.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +48,24 @@ void report_descriptors(std::FILE* report) {
   std::fprintf(report, "fds");
   for (int fd : fds) std::fprintf(report, " %d", fd);
   std::fprintf(report, "\n");
+}
+
+void leave_grandchild() {
+  if (fork() != 0) return;
+  setsid();
+  struct stat st;
+  for (int i = 0; i < 2000 && stat("go", &st) != 0; ++i) usleep(10000);
+  const unsigned char request[2] = {'+', 0};
+  const ssize_t sent = send(int_f0_channel(), request, 2, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int error = errno;
+  if (std::FILE* out = std::fopen("grandchild_report.txt", "w")) {
+    if (sent == 2)
+      std::fprintf(out, "sent\n");
+    else
+      std::fprintf(out, "refused %s\n", error == EPIPE ? "EPIPE" : std::strerror(error));
+    std::fclose(out);
+  }
+  _exit(0);
 }
 
 }  // namespace
@@ -76,6 +102,7 @@ int main(int argc, char** argv) {
     }
     if (w == "kill") kill(getpid(), SIGKILL);
     if (w == "d") report_descriptors(report);
+    if (w == "g") leave_grandchild();
     if (ax != -2) std::fprintf(report, "ax %ld\n", ax);
     std::fflush(report);
   }

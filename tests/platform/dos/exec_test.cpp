@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <sstream>
+#include <thread>
 #include <vector>
 
+#include "platform/dos/host_program.h"
 #include "tests/platform/dos/dos_fixture.h"
 
 namespace pc::testing {
@@ -249,6 +252,29 @@ TEST_F(Exec, ChildThatWritesFasterThanItReadsWaitsWhileTheMachineRunsOn) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   EXPECT_GT(served, 0);
   EXPECT_EQ(report().at(3), "flood");
+}
+
+TEST(HostProgramChannel, TakesNoRequestsOnceTheChildHasEnded) {
+  // The child leaves behind a process of its own session that keeps the
+  // channel; once the child's end has been seen, that process's requests
+  // are refused, not left for the channel to serve.
+  TempFolder folder;
+  fs::copy_file(TEST_CHILD, folder.path() / "plun.exe");
+  int file = ::open((folder.path() / "plun.exe").c_str(), O_RDONLY | O_CLOEXEC);
+  ChildStart started = HostProgram::start(file, "plun.exe", folder.path(), {"g"});
+  ::close(file);
+  ASSERT_TRUE(started.child) << started.why;
+  const auto give_up = Clock::now() + std::chrono::seconds(20);
+  while (!started.child->ended() && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(started.child->ended(), 0);
+  folder.write("go", "");
+  std::string line;
+  while (line.empty() && Clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ifstream in(folder.path() / "grandchild_report.txt");
+    std::getline(in, line);
+  }
+  EXPECT_EQ(line, "refused EPIPE");
 }
 
 }  // namespace
