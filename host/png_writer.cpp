@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <system_error>
 
 #include "host/crc32.h"
 #include "host/host_error.h"
@@ -53,8 +54,14 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::uint8_t* 
 void write_png(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgb) {
   std::vector<std::uint8_t> bytes = encode_png(width, height, rgb);
   OutputFile file(path);
-  file.write(bytes.data(), bytes.size());
-  file.close();
+  try {
+    file.write(bytes.data(), bytes.size());
+    file.close();
+  } catch (const HostError&) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);  // no still at all rather than a cut one
+    throw;
+  }
 }
 
 }  // namespace host

@@ -6,7 +6,8 @@
 namespace host {
 
 // Writes an 8-bit RGB PNG (no interlace, filter type 0 on every row, zlib
-// compression). Throws HostError when the file cannot be written.
+// compression). Throws HostError when the file cannot be written, and
+// leaves no file then.
 void write_png(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgb);
 
 // The bytes of such a PNG, for writing elsewhere or checking.

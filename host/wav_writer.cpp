@@ -9,6 +9,7 @@ namespace host {
 namespace {
 
 constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;  // the RIFF size field is 32 bits
+constexpr std::uint64_t kHeaderBytes = 44;
 
 void put16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -22,7 +23,7 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 WavWriter::WavWriter(const std::filesystem::path& path, std::uint32_t rate_hz, int channels)
     : file_(path), rate_(rate_hz), channels_(channels) {
-  std::uint8_t h[44] = {};
+  std::uint8_t h[kHeaderBytes] = {};
   // Into a pipe the sizes can never be patched: they say "as long as the
   // stream goes", at their maximum, as streaming writers do.
   const std::uint32_t data_size = file_.seekable() ? 0 : 0xFFFFFFFFu;
@@ -58,7 +59,12 @@ void WavWriter::patch_sizes() {
     file_.flush();  // the reader gets the sound as it comes
     return;
   }
-  std::uint32_t data_bytes = static_cast<std::uint32_t>(frames_ * 2 * channels_);
+  // What the file holds: after a failed write (a full disk), the whole
+  // sample frames that reached it, and nothing of a frame cut in two.
+  if (file_.size() < kHeaderBytes) return;  // not even the header is whole
+  const std::uint64_t frame_bytes = 2 * static_cast<std::uint64_t>(channels_);
+  const auto data_bytes = static_cast<std::uint32_t>((file_.size() - kHeaderBytes) / frame_bytes * frame_bytes);
+  if (file_.failed()) file_.cut(kHeaderBytes + data_bytes);
   std::uint8_t riff[4], data[4];
   put32(riff, 36 + data_bytes);
   put32(data, data_bytes);

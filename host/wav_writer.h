@@ -10,7 +10,8 @@ namespace host {
 // A 16-bit PCM WAV file. The sizes in the header are patched whenever about
 // a second of sound has been added and again on close, so a file cut short
 // by an early stop is valid and one cut by a crash is valid up to its last
-// patch. Into a pipe (or any output that cannot seek) the header says the
+// patch. After a failed write (a full disk) the close leaves the whole
+// sample frames the file holds, with the header saying so. Into a pipe (or any output that cannot seek) the header says the
 // sizes are unknown, at their maximum, and is never rewritten.
 class WavWriter {
  public:

@@ -1,6 +1,14 @@
 // The output files parse back with independent readers.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <random>
+
 #include "file_readers.h"
 #include "host/host_error.h"
 #include "host/png_writer.h"
@@ -158,6 +166,71 @@ TEST(OutputFiles, AFullDiskIsReported) {
         w.close();
       },
       HostError);
+}
+
+// Runs `write` in a child process whose files may grow to `limit` bytes (a
+// disk that fills up); the child's exit status: 0 when `write` threw a
+// HostError that says so, 1 when it threw none, 2 for another message.
+int write_with_a_size_limit(std::uint64_t limit, const std::function<void()>& write) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit r{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    try {
+      write();
+    } catch (const HostError& e) {
+      _exit(std::string(e.what()).find("File too large") == std::string::npos ? 2 : 0);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A disk that fills up part way: the WAV keeps the whole sample frames that
+// reached it, its header saying exactly those; a still cut short is removed.
+TEST(OutputFiles, AFileCutShortByAFullDiskSaysWhatItHolds) {
+  TempDir dir("cut_short");
+  std::vector<std::int16_t> sound(2 * 1000);
+  for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<std::int16_t>(i * 7919);
+  // Cut inside the first second, and past the first second's patched header.
+  for (std::uint64_t limit : {60'001u, 200'003u}) {
+    SCOPED_TRACE(limit);
+    const std::filesystem::path path = dir / "a.wav";
+    EXPECT_EQ(write_with_a_size_limit(limit, [&] {
+                WavWriter w(path, 44'100, 2);
+                try {
+                  for (int i = 0; i < 1000; ++i) w.write(sound.data(), 1000);
+                } catch (const HostError&) {
+                  w.close();
+                  throw;
+                }
+              }),
+              0);
+    std::vector<std::uint8_t> bytes = host_test::read_file(path);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_LE(bytes.size(), limit);
+    EXPECT_GT(bytes.size(), limit - 4);
+    host_test::Wav wav = host_test::decode_wav(bytes);
+    EXPECT_EQ(wav.error, "");
+    ASSERT_EQ(wav.samples.size(), (bytes.size() - 44) / 2);
+    for (std::size_t i = 0; i < wav.samples.size(); ++i) ASSERT_EQ(wav.samples[i], sound[i % sound.size()]) << i;
+  }
+
+  const std::filesystem::path small = dir / "small.png", large = dir / "large.png";
+  std::vector<std::uint8_t> noise(200 * 200 * 3);
+  std::mt19937 random(1);
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+  EXPECT_EQ(write_with_a_size_limit(20'000, [&] {
+              write_png(small, 8, 8, noise.data());
+              write_png(large, 200, 200, noise.data());
+            }),
+            0);
+  EXPECT_EQ(host_test::read_png(small).error, "");
+  EXPECT_FALSE(std::filesystem::exists(large));
 }
 
 }  // namespace
