@@ -22,8 +22,10 @@ class AudioRecorder {
     complete(end);
     close();
   }
-  // The two halves of finish(): the silence up to `end`, then the file closed.
+  // The halves of finish(): the silence up to `end`, then the file ended
+  // (see OutputFile::end) and closed.
   void complete(pc::Picos end);
+  void end() { wav_.end(); }
   void close() { wav_.close(); }
   std::uint64_t frames_written() const { return wav_.frames_written(); }
 

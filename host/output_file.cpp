@@ -1,6 +1,7 @@
 #include "host/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,18 +17,35 @@ constexpr std::size_t kBufferSize = 64 * 1024;  // a write this large goes strai
 }  // namespace
 
 OutputFile::OutputFile(const std::filesystem::path& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) fail("cannot write", errno);
-  seekable_ = lseek(fd_, 0, SEEK_CUR) != -1;
-  if (seekable_) {
-    buffer_.reserve(kBufferSize);
-  } else {
-    feeder_ = std::make_unique<PipeFeeder>(fd_);
+  // Without blocking: a named pipe that has no reader yet is opened later,
+  // by its feeder, when one comes.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0 && errno == ENXIO) {
+    struct stat s {};
+    if (stat(path.c_str(), &s) == 0 && S_ISFIFO(s.st_mode)) {
+      int named = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+      if (named < 0) fail("cannot write", errno);
+      feeder_ = std::make_unique<PipeFeeder>(named, PipeFeeder::Start::kWhenReaderComes);
+      open_ = true;
+      return;
+    }
+    errno = ENXIO;
   }
+  if (fd < 0) fail("cannot write", errno);
+  struct stat s {};
+  seekable_ = fstat(fd, &s) == 0 && !S_ISFIFO(s.st_mode) && lseek(fd, 0, SEEK_CUR) != -1;
+  open_ = true;
+  if (!seekable_) {
+    feeder_ = std::make_unique<PipeFeeder>(fd);
+    return;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  buffer_.reserve(kBufferSize);
 }
 
 OutputFile::~OutputFile() {
-  feeder_.reset();  // what is queued still goes out before the file closes
+  feeder_.reset();  // a pipe not closed by close() is given up on
   if (fd_ < 0) return;
   if (!failure_) drain();
   ::close(fd_);
@@ -63,7 +81,7 @@ int OutputFile::drain() {
 }
 
 void OutputFile::write(const void* data, std::size_t size) {
-  if (fd_ < 0) return;
+  if (!open_) return;
   if (feeder_) {
     if (int err = feeder_->write(data, size)) fail("cannot write", err);
     return;
@@ -104,12 +122,26 @@ void OutputFile::cut(std::uint64_t size) {
   on_file_ = size;
 }
 
-void OutputFile::close() {
-  if (fd_ < 0) return;
-  int err = feeder_ ? feeder_->finish() : failure_ ? 0 : drain();
+void OutputFile::end() {
+  if (!open_) return;
+  open_ = false;
+  if (feeder_) {
+    feeder_->end();
+    return;
+  }
+  int err = failure_ ? 0 : drain();
   if (::close(fd_) != 0 && !err && !failure_) err = errno;
   fd_ = -1;
   if (err) fail("cannot write", err);
+}
+
+void OutputFile::close() {
+  end();
+  if (!feeder_ || waited_) return;
+  waited_ = true;
+  if (int err = feeder_->finish()) fail("cannot write", err);
+  if (std::string why = feeder_->given_up(); !why.empty())
+    throw HostError("cannot finish '" + path_.string() + "': " + why);
 }
 
 }  // namespace host

@@ -12,8 +12,9 @@ namespace host {
 
 // A binary file written from the start, with every failure turned into a
 // HostError that names the file and the reason. An output that cannot seek
-// (a pipe) is written through a PipeFeeder: writes never wait on its reader
-// unless it falls far behind, and close() waits until it has taken it all.
+// (a pipe) is written through a PipeFeeder: it is opened when its reader
+// comes, writes never wait on the reader unless it falls far behind, and
+// close() waits until it has taken it all.
 // A file is written through a buffer of its own, so that after a failed
 // write (a full disk) it is known to the byte what the file holds.
 class OutputFile {
@@ -30,8 +31,14 @@ class OutputFile {
   // Overwrites bytes at `offset`, within what the file holds (a file only).
   void write_at(std::uint64_t offset, const void* data, std::size_t size);
   void flush();
-  // Flushes and closes; reports a failed final write. Safe to call twice.
-  // After a failed write has been reported, it closes without another.
+  // No more bytes. A file is flushed and closed now (a failed final write is
+  // reported); a pipe is closed by its feeder once its reader has taken
+  // everything, so that several pipes end whatever order their readers
+  // take them in.
+  void end();
+  // end(), then for a pipe waits until it is closed (see PipeFeeder::finish)
+  // and reports a failed write or a pipe given up on. Safe to call twice.
+  // After a failed write has been reported, a file closes without another.
   void close();
   const std::filesystem::path& path() const { return path_; }
 
@@ -49,7 +56,9 @@ class OutputFile {
   int write_out(const std::uint8_t* data, std::size_t size);
 
   std::filesystem::path path_;
-  int fd_ = -1;
+  int fd_ = -1;          // a file's descriptor
+  bool open_ = false;    // until end()
+  bool waited_ = false;  // close() has waited for the pipe
   bool seekable_ = false;
   std::vector<std::uint8_t> buffer_;  // a file's bytes not yet written
   std::uint64_t on_file_ = 0;         // a file's bytes written

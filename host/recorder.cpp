@@ -91,10 +91,14 @@ void Recorder::finish(pc::Picos end) {
       if (error_.empty()) error_ = e.what();
     }
   };
-  // Every stream is complete before any is closed: closing a pipe waits for
-  // its reader, which may be waiting for the end of another stream first.
+  // Every stream is complete and ended before any is waited for: the files
+  // are complete at once, and a pipe's reader may wait for the end of
+  // another stream before it takes the rest of this one.
   close([&] { if (video_) video_->complete(end); });
   close([&] { if (audio_) audio_->complete(end); });
+  close([&] { if (trace_) trace_->end(); });
+  close([&] { if (video_) video_->end(); });
+  close([&] { if (audio_) audio_->end(); });
   close([&] { if (trace_) trace_->close(); });
   close([&] { if (video_) video_->close(); });
   close([&] { if (audio_) audio_->close(); });

@@ -5,8 +5,9 @@ namespace host {
 // Ctrl-C (SIGINT), SIGTERM and SIGHUP (a closed terminal) end a run cleanly:
 // the handler only notes the signal, and the run stops at the next displayed
 // frame with every output file completed. Signals that follow while the run
-// completes its files are noted too and end nothing early; from the third
-// on, once the files are complete, the process ends at once.
+// completes its files are noted too and end nothing early but a pipe whose
+// reader has not taken everything (see PipeFeeder); from the third on, once
+// the files are complete, the process ends at once.
 // A signal that is ignored when this is called (under nohup, in a
 // background job) stays ignored. SIGPIPE is ignored: a write into a closed
 // pipe fails as any write does.

@@ -46,6 +46,7 @@ class TraceWriter {
   explicit TraceWriter(const std::filesystem::path& path) : file_(path) {}
   void line(const std::string& text) { file_.write(text + "\n"); }
   void frame(const pc::FrameImage& f) { line(frame_trace_line(f, crc_(f))); }
+  void end() { file_.end(); }  // see OutputFile::end
   void close() { file_.close(); }
 
  private:

@@ -24,9 +24,11 @@ class VideoRecorder {
     complete(end);
     close();
   }
-  // The two halves of finish(): every output frame before `end`, then the
-  // file closed (which waits for a pipe's reader to take it all).
+  // The halves of finish(): every output frame before `end`, then the file
+  // ended (see OutputFile::end) and closed (which waits for a pipe's reader
+  // to take it all).
   void complete(pc::Picos end) { emit_until(end); }
+  void end() { writer_.end(); }
   void close() { writer_.close(); }
   std::uint64_t frames_written() const { return writer_.frames_written(); }
 

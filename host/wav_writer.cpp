@@ -73,10 +73,15 @@ void WavWriter::patch_sizes() {
   file_.flush();
 }
 
-void WavWriter::close() {
-  if (closed_) return;
-  closed_ = true;
+void WavWriter::end() {
+  if (ended_) return;
+  ended_ = true;
   patch_sizes();
+  file_.end();
+}
+
+void WavWriter::close() {
+  end();
   file_.close();
 }
 

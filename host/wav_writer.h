@@ -17,6 +17,8 @@ class WavWriter {
  public:
   WavWriter(const std::filesystem::path& path, std::uint32_t rate_hz, int channels);
   void write(const std::int16_t* samples, std::size_t frames);
+  // The sizes patched and the file ended (see OutputFile::end); then closed.
+  void end();
   void close();
   std::uint64_t frames_written() const { return frames_; }
 
@@ -28,7 +30,7 @@ class WavWriter {
   int channels_;
   std::uint64_t frames_ = 0;
   std::uint64_t frames_at_patch_ = 0;
-  bool closed_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace host

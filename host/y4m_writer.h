@@ -22,6 +22,7 @@ class Y4mWriter {
   void write_frame(const pc::FrameImage& frame);
   // Writes the last converted frame again (no conversion).
   void repeat_frame();
+  void end() { file_.end(); }  // see OutputFile::end
   void close() { file_.close(); }
   std::uint64_t frames_written() const { return frames_; }
 

@@ -23,14 +23,13 @@ RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& arg
   return outcome;
 }
 
-ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,
-                               const std::function<void()>& setup, std::chrono::seconds limit) {
-  ChildOutcome outcome;
+HostChild::HostChild(pc::ProgramMain program, const std::vector<std::string>& args,
+                     const std::function<void()>& setup) {
   int errors[2];
-  if (pipe(errors) != 0) return outcome;
+  if (pipe(errors) != 0) return;
   std::fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
+  pid_ = fork();
+  if (pid_ == 0) {
     close(errors[0]);
     dup2(errors[1], STDERR_FILENO);
     close(errors[1]);
@@ -40,25 +39,44 @@ ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::s
     _exit(code);
   }
   close(errors[1]);
+  errors_ = errors[0];
+}
+
+HostChild::~HostChild() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (errors_ >= 0) close(errors_);
+}
+
+bool HostChild::running() const {
+  if (pid_ <= 0 || reaped_) return false;
+  siginfo_t info{};  // stays zero while the child runs
+  return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+ChildOutcome HostChild::wait(std::chrono::seconds limit) {
+  ChildOutcome outcome;
+  if (pid_ <= 0 || reaped_) return outcome;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool late = false;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{errors[0], POLLIN, 0};
+    pollfd p{errors_, POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
       late = true;
       break;
     }
     char buffer[4096];
-    ssize_t n = read(errors[0], buffer, sizeof buffer);
+    ssize_t n = read(errors_, buffer, sizeof buffer);
     if (n <= 0) break;
     outcome.errors.append(buffer, static_cast<std::size_t>(n));
   }
-  close(errors[0]);
-  if (child < 0) return outcome;
-  if (late) kill(child, SIGKILL);
+  if (late) kill(pid_, SIGKILL);
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(pid_, &status, 0);
+  reaped_ = true;
   if (late) {
     outcome.errors += "(killed: still running after " + std::to_string(limit.count()) + " s)\n";
   } else if (WIFEXITED(status)) {
@@ -67,6 +85,11 @@ ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::s
     outcome.signal = WTERMSIG(status);
   }
   return outcome;
+}
+
+ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,
+                               const std::function<void()>& setup, std::chrono::seconds limit) {
+  return HostChild(program, args, setup).wait(limit);
 }
 
 void set_bios_mode(pc::Pc& pc, std::uint8_t mode) {

@@ -1,5 +1,7 @@
 #pragma once
 // Running a program through the host in-process, as its executable would.
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -19,11 +21,26 @@ RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& arg
 
 // The same run in a child process, after `setup` has run there (a limit, a
 // signal's disposition, another user), so that what it changes stays there.
-// A child that has not ended after `limit` is killed: exit_code is then -1.
 struct ChildOutcome {
   int exit_code = -1;  // -1: killed by a signal, or it took too long
   int signal = 0;      // the signal that ended it
   std::string errors;  // what it wrote to standard error
+};
+class HostChild {
+ public:
+  HostChild(pc::ProgramMain program, const std::vector<std::string>& args, const std::function<void()>& setup);
+  ~HostChild();  // kills the child if it still runs
+  HostChild(const HostChild&) = delete;
+  HostChild& operator=(const HostChild&) = delete;
+  pid_t pid() const { return pid_; }
+  bool running() const;
+  // Waits for the end; a child that has not ended after `limit` is killed.
+  ChildOutcome wait(std::chrono::seconds limit = std::chrono::seconds(30));
+
+ private:
+  pid_t pid_ = -1;
+  int errors_ = -1;  // the reading end of the child's standard error
+  bool reaped_ = false;
 };
 ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,
                                const std::function<void()>& setup,

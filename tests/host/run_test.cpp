@@ -9,16 +9,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "file_readers.h"
 #include "host/crc32.h"
+#include "host/pipe_feeder.h"
 #include "host/recorder.h"
 #include "host/run.h"
 #include "host/show_clock.h"
@@ -769,6 +773,150 @@ TEST(HostRun, AReaderOfTwoPipesTakesThemInItsOwnOrder) {
   EXPECT_EQ(std::string(video_bytes.begin(), video_bytes.begin() + 10), "YUV4MPEG2 ");
   EXPECT_GT(audio_bytes.size(), 256u * 1024);
   EXPECT_EQ((video_bytes.size() - kStreamHeader) % (640 * 480 * 3 / 2 + 6), 0u);
+}
+
+// Opens the named pipe for writing and closes it again, should a reader
+// wait for a writer that never came.
+void release_reader_of(const std::filesystem::path& fifo) {
+  int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) close(fd);
+}
+
+void read_to_the_end(int fd, std::vector<std::uint8_t>& into) {
+  std::uint8_t buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) into.insert(into.end(), buffer, buffer + n);
+}
+
+// Readers of two named pipes, as `exec 4<a; exec 3<v` in a shell or an
+// encoder given the sound first: each pipe opens when its reader comes and
+// ends when everything queued for it is written, whatever the other does.
+TEST(HostRun, NamedPipesOpenAndEndInTheOrderTheirReadersTakeThem) {
+  for (bool audio_opened_first : {true, false}) {
+    SCOPED_TRACE(audio_opened_first ? "the sound opened first" : "the video opened first");
+    TempDir dir("fifo_order");
+    const std::filesystem::path v = dir / "v", a = dir / "a";
+    ASSERT_EQ(mkfifo(v.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(a.c_str(), 0600), 0);
+    std::vector<std::uint8_t> video_bytes, audio_bytes;
+    std::atomic<bool> read_all{false};
+    std::thread reader([&] {
+      const int first = open((audio_opened_first ? a : v).c_str(), O_RDONLY);
+      const int second = open((audio_opened_first ? v : a).c_str(), O_RDONLY);
+      // The sound to its end before any picture.
+      read_to_the_end(audio_opened_first ? first : second, audio_bytes);
+      read_to_the_end(audio_opened_first ? second : first, video_bytes);
+      close(first);
+      close(second);
+      read_all = true;
+    });
+    g_frames = 140;  // two seconds of show: 55 MB of video wait while the sound is read
+    host_test::ChildOutcome r =
+        host_test::HostChild(moving_program,
+                             {"--headless", "--data", dir.path().string(), "--video", v.string(), "--audio", a.string()},
+                             install_stop_signals_afresh)
+            .wait(std::chrono::seconds(20));
+    for (int i = 0; i < 100 && !read_all; ++i) {
+      release_reader_of(a);
+      release_reader_of(v);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    reader.join();
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    // The two streams whole, and as long as each other.
+    const std::size_t kFrame = 640 * 480 * 3 / 2 + 6;
+    EXPECT_GT(video_bytes.size(), 63u + 100 * kFrame);
+    if (video_bytes.size() < 63 || audio_bytes.size() < 44) continue;
+    EXPECT_EQ((video_bytes.size() - 63) % kFrame, 0u);
+    EXPECT_EQ(audio_bytes.size() % 4, 0u);
+    EXPECT_NEAR((audio_bytes.size() - 44) / 4 / 44'100.0, (video_bytes.size() - 63) / kFrame / 60.0, 1.0 / 60);
+  }
+}
+
+// Signals while a pipe does not drain, its reader never there or never
+// reading: the show ends and the files are complete at once; the pipe is
+// given up on at the next signal, or after PipeFeeder's stall limit; the run
+// exits with the first signal's code. The cases run side by side.
+TEST(HostRun, APipeThatDoesNotDrainIsGivenUpOnAfterAStop) {
+  struct Case {
+    const char* what;
+    std::vector<int> signals;  // half a second apart
+    bool reader;               // a reader opens the pipe but never reads
+    const char* why;
+  };
+  const Case cases[] = {
+      {"no reader, one signal", {SIGTERM}, false, "no reader opened it"},
+      {"no reader, two signals", {SIGINT, SIGINT}, false, "no reader opened it"},
+      {"a reader that never reads, one signal", {SIGHUP}, true, "its reader took nothing for 5 s after the stop"},
+  };
+  constexpr std::size_t kCases = std::size(cases);
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<std::unique_ptr<host_test::HostChild>> children;
+  std::vector<int> held(kCases, -1);  // the readers' ends
+  std::vector<std::thread> openers;
+  g_frames = 100'000;  // far longer than the test
+  for (std::size_t i = 0; i < kCases; ++i) {
+    dirs.push_back(std::make_unique<TempDir>("stalled_pipe" + std::to_string(i)));
+    const TempDir& dir = *dirs.back();
+    ASSERT_EQ(mkfifo((dir / "v").c_str(), 0600), 0);
+    if (cases[i].reader) openers.emplace_back([&held, i, path = dir / "v"] { held[i] = open(path.c_str(), O_RDONLY); });
+    children.push_back(std::make_unique<host_test::HostChild>(
+        moving_program,
+        std::vector<std::string>{"--headless", "--data", dir.path().string(), "--video", (dir / "v").string(),
+                                 "--audio", (dir / "a.wav").string(), "--trace", (dir / "t").string()},
+        install_stop_signals_afresh));
+  }
+  for (std::thread& t : openers) t.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the video's queue fills meanwhile
+  std::vector<std::chrono::steady_clock::time_point> last_signal(kCases);
+  for (std::size_t round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < kCases; ++i) {
+      if (round >= cases[i].signals.size()) continue;
+      kill(children[i]->pid(), cases[i].signals[round]);
+      last_signal[i] = std::chrono::steady_clock::now();
+    }
+    if (round == 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  // The regular files are complete while the runs still wait for their pipes.
+  for (std::size_t i = 0; i < kCases; ++i) {
+    if (cases[i].signals.size() > 1) continue;
+    SCOPED_TRACE(cases[i].what);
+    host_test::Wav audio;
+    audio.error = "not there";
+    for (int tries = 0; tries < 100 && !audio.error.empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      audio = host_test::read_wav(*dirs[i] / "a.wav");
+    }
+    EXPECT_EQ(audio.error, "");
+    EXPECT_FALSE(audio.samples.empty());
+    EXPECT_TRUE(children[i]->running());
+  }
+  // When each run ends.
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> ended(kCases);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (std::size_t left = kCases; left > 0 && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (std::size_t i = 0; i < kCases; ++i) {
+      if (ended[i] || children[i]->running()) continue;
+      ended[i] = std::chrono::steady_clock::now();
+      --left;
+    }
+  }
+  for (std::size_t i = 0; i < kCases; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    host_test::ChildOutcome r = children[i]->wait(std::chrono::seconds(1));
+    if (held[i] >= 0) close(held[i]);
+    ASSERT_TRUE(ended[i]);
+    const auto waited = *ended[i] - last_signal[i];
+    EXPECT_EQ(r.exit_code, 128 + cases[i].signals[0]);
+    EXPECT_EQ(r.errors, "host_test: cannot finish '" + (*dirs[i] / "v").string() + "': " + cases[i].why + "\n");
+    if (cases[i].signals.size() > 1) {
+      EXPECT_LT(waited, PipeFeeder::kStallLimit / 2);
+    } else {
+      EXPECT_GE(waited, PipeFeeder::kStallLimit);
+    }
+    EXPECT_EQ(host_test::read_wav(*dirs[i] / "a.wav").error, "");
+    EXPECT_FALSE(host_test::trace_frames(host_test::read_lines(*dirs[i] / "t")).empty());
+  }
 }
 
 }  // namespace
