@@ -165,8 +165,9 @@ class Machine {
   // bytes further on, as a picture drawn in blocks two lines high).
   void write8_run_twice(std::uint16_t seg, std::uint16_t off, const std::uint8_t* values, std::uint32_t count,
                         std::uint16_t second, std::uint16_t stride = 1);
-  // stores[i].value at stores[i].offset, any offsets in any order.
-  void write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count);
+  // stores[i].value at base + stores[i].offset, any offsets in any order (a
+  // shape's stores kept once, from its first byte, and drawn wherever it lies).
+  void write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count, std::uint16_t base = 0);
   Memory& memory() { return memory_; }
   // Direct pointer into conventional memory (DOS buffers); no cost.
   std::uint8_t* ram(std::uint16_t seg, std::uint16_t off) { return memory_.ram(linear(seg, off)); }

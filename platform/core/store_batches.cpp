@@ -203,14 +203,15 @@ void with_plane_store(const PlaneWrite& w, Each each) {
   }
 }
 
-// Any stores at any offsets.
+// Any stores at any offsets from `base` on.
 struct ListedStores {
   const ByteStore* stores;
+  std::uint16_t base;
 
-  ByteStore at(std::uint32_t i) const { return stores[i]; }
+  ByteStore at(std::uint32_t i) const { return {static_cast<std::uint16_t>(base + stores[i].offset), stores[i].value}; }
   void put(const PlaneWrite& w, std::uint32_t window, std::uint32_t from, std::uint32_t n) const {
     const ByteStore* const list = stores + from;
-    const std::uint32_t shift = window & 0xFFFF;
+    const std::uint32_t shift = (window + base) & 0xFFFF;
     auto each = [&](auto put_one) {
       if (shift == 0) {
         // The segment starts a plane offset 0: the offsets are the plane offsets.
@@ -231,7 +232,7 @@ struct ListedStores {
   }
   std::uint32_t below(std::uint32_t from, std::uint32_t n, std::uint32_t end) const {
     std::uint32_t k = 0;
-    while (k < n && stores[from + k].offset < end) ++k;
+    while (k < n && at(from + k).offset < end) ++k;
     return k;
   }
 };
@@ -407,8 +408,8 @@ void Machine::write8_run_twice(std::uint16_t seg, std::uint16_t off, const std::
   store_batch(seg, 2 * count, PairedStores{off, stride, second, values});
 }
 
-void Machine::write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count) {
-  store_batch(seg, count, ListedStores{stores});
+void Machine::write8_list(std::uint16_t seg, const ByteStore* stores, std::uint32_t count, std::uint16_t base) {
+  store_batch(seg, count, ListedStores{stores, base});
 }
 
 }  // namespace pc

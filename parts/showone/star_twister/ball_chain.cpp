@@ -84,18 +84,14 @@ const std::array<BlockStores, 4>& sprite_blocks() {
 void draw_balls(pc::Machine& m, std::uint16_t segment, BallChainState& s) {
   const BallPlaces places = take_ball_places(s.draw_path, s.draw_height);
   const std::array<BlockStores, 4>& blocks = sprite_blocks();
-  std::vector<pc::ByteStore> stores;
   for (const BallPlace& place : places) {
     const std::uint16_t top = ball_heights[place.height];
     for (int j = 0; j < 4; ++j) {
       const BallPlaneBlock& block = ball_path_records[place.path][static_cast<std::size_t>(j)];
       m.out16(frame::vga::port::kSequencer, block.map_mask_word);
       const std::vector<pc::ByteStore>& sprite = blocks[static_cast<std::size_t>(j)].stores;
-      // The block's stores as they are, then moved to where the block lies.
-      stores.assign(sprite.begin(), sprite.end());
-      const auto first = static_cast<std::uint16_t>(block.byte_offset + top);
-      for (pc::ByteStore& st : stores) st.offset = static_cast<std::uint16_t>(st.offset + first);
-      m.write8_list(segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
+      m.write8_list(segment, sprite.data(), static_cast<std::uint32_t>(sprite.size()),
+                    static_cast<std::uint16_t>(block.byte_offset + top));
     }
   }
 }

@@ -249,7 +249,10 @@ Outcome run_case(const Case& c, Way way) {
   } else if (is_dwords(c.kind)) {
     m.fill32(c.segment, c.offset, c.kind == Kind::dwords ? kDword : kByteDword, c.count);
   } else if (c.kind == Kind::list) {
-    m.write8_list(c.segment, stores.data(), static_cast<std::uint32_t>(stores.size()));
+    // The stores from the case's offset on, which the call adds back.
+    std::vector<ByteStore> from_offset = stores;
+    for (ByteStore& s : from_offset) s.offset = static_cast<std::uint16_t>(s.offset - c.offset);
+    m.write8_list(c.segment, from_offset.data(), static_cast<std::uint32_t>(from_offset.size()), c.offset);
   } else if (c.kind == Kind::twice) {
     std::vector<std::uint8_t> values;
     for (std::size_t i = 0; i < stores.size(); i += 2) values.push_back(stores[i].value);
