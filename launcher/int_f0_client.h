@@ -15,9 +15,11 @@
  * millisecond, by whatever handler vector F0h holds at that moment, exactly
  * as an `int F0h` would be; with no handler installed the answer is the
  * request unchanged. Requests may be written ahead of their answers: up to
- * 256 answers wait to be read, and while they do, further requests stay
- * unread. The emulated PC runs in real time while the child runs,
- * so the music plays on; the child ends the wait by ending.
+ * 256 answers wait to be read (in all, whatever room the socket itself has),
+ * and while they do, further requests stay unread. The emulated PC runs in
+ * real time while the child runs, so the music plays on; the child ends the
+ * wait by ending, and from then on the channel takes no more requests (a
+ * process it left running with the channel gets EPIPE).
  *
  * This header has no dependencies beyond POSIX and compiles as C or C++.
  */

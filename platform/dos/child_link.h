@@ -23,6 +23,8 @@ class ChildLink {
   // Offers `count` answer bytes and returns how many the channel took. A
   // channel that nobody can read any more takes them all (they are lost).
   virtual std::size_t send(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Answer bytes the channel took that the child has not read yet.
+  virtual std::size_t answers_unread() { return 0; }
   // The child's exit status once it has ended: its code, or 128 + signal.
   virtual std::optional<int> ended() = 0;
   // Blocks for at most `timeout` of wall time; returns sooner once the child

@@ -41,7 +41,10 @@ class Wait {
   }
 
  private:
-  std::size_t room() const { return kAnswerBufferBytes - answers_.size() - request_.size(); }
+  std::size_t room() const {
+    const std::size_t waiting = child_.answers_unread() + answers_.size() + request_.size();
+    return waiting < kAnswerBufferBytes ? kAnswerBufferBytes - waiting : 0;
+  }
 
   // Answers out as far as the channel takes them, then the requests whose
   // answers have room in the buffer: a child that does not read its answers

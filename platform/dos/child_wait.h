@@ -8,8 +8,9 @@
 
 namespace pc {
 
-// Answer bytes that wait for the child to read them (256 answers); while the
-// buffer is full, the child's further requests stay unread.
+// Answer bytes that may wait for the child to read them (256 answers), in the
+// channel and in the wait's own buffer together; while that many wait, the
+// child's further requests stay unread.
 inline constexpr std::size_t kAnswerBufferBytes = 512;
 
 // Serves one interrupt F0h request: AX in, AX out.

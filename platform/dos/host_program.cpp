@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,7 +158,6 @@ ChildStart HostProgram::start(int file, const std::string& name, const std::file
   if (pid == 0) become_child(setup);
   const int fork_error = errno;
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  theirs.reset();
   program.reset();
   report_end.reset();
   if (pid < 0) return failure(dos_error_for(fork_error), "cannot start it", fork_error);
@@ -171,7 +171,7 @@ ChildStart HostProgram::start(int file, const std::string& name, const std::file
     }
     return failure(dos_error_for(exec_error), "the host cannot start it", exec_error);
   }
-  return {std::unique_ptr<ChildLink>(new HostProgram(pid, ours.release())), 0, std::string()};
+  return {std::unique_ptr<ChildLink>(new HostProgram(pid, ours.release(), theirs.release())), 0, std::string()};
 }
 
 bool HostProgram::reap(bool block) {
@@ -196,7 +196,14 @@ bool HostProgram::reap(bool block) {
 
 void HostProgram::close_channel() {
   if (channel_ >= 0) ::close(channel_);
-  channel_ = -1;
+  if (childs_end_ >= 0) ::close(childs_end_);
+  channel_ = childs_end_ = -1;
+}
+
+std::size_t HostProgram::answers_unread() {
+  int bytes = 0;
+  if (childs_end_ < 0 || ioctl(childs_end_, FIONREAD, &bytes) != 0 || bytes < 0) return 0;
+  return static_cast<std::size_t>(bytes);
 }
 
 std::size_t HostProgram::receive(std::uint8_t* out, std::size_t room) {

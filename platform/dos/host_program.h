@@ -32,6 +32,7 @@ class HostProgram : public ChildLink {
 
   std::size_t receive(std::uint8_t* out, std::size_t room) override;
   std::size_t send(const std::uint8_t* bytes, std::size_t count) override;
+  std::size_t answers_unread() override;
   std::optional<int> ended() override;
   void wait(std::chrono::nanoseconds timeout, bool for_requests, bool for_answers) override;
 
@@ -41,12 +42,13 @@ class HostProgram : public ChildLink {
   HostProgram& operator=(const HostProgram&) = delete;
 
  private:
-  HostProgram(int pid, int channel) : pid_(pid), channel_(channel) {}
+  HostProgram(int pid, int channel, int childs_end) : pid_(pid), channel_(channel), childs_end_(childs_end) {}
   bool reap(bool block);
   void close_channel();
 
   int pid_;
-  int channel_;  // our end of the socket; -1 once the child closed its end
+  int channel_;     // our end of the socket; -1 once the child closed its end
+  int childs_end_;  // a copy of the child's end, to see how much of it is unread
   bool ended_ = false;
   int status_ = 0;
 };

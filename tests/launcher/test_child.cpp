@@ -3,8 +3,10 @@
 //   s<N>  interrupt F0h with AL = 's', AH = N     -  AL = '-'     +  AL = '+'
 //   w<N>  sleep N ms     x<N>  exit with code N     abort  crash     kill  killed by SIGKILL
 //   f<N>  N requests (AL = '+') written without reading any answer
+//   q<N>  the same, but only as many as the channel takes without waiting
 //   a<N>  ended by SIGALRM N seconds from now, whatever it is doing
 //   d     report its open file descriptors
+//   u     report how many answers wait unread on the channel
 //   g     leave behind a process in a session of its own that keeps the channel
 //         and, once a file "go" appears in the working directory, sends one
 //         request without reading and writes to grandchild_report.txt whether
@@ -13,6 +15,7 @@
 // argument count, its channel, each AX answer, and "end" when the script is done.
 #include <dirent.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -101,7 +104,17 @@ int main(int argc, char** argv) {
       std::abort();
     }
     if (w == "kill") kill(getpid(), SIGKILL);
+    if (w[0] == 'q') {
+      const unsigned char request[2] = {'+', 0};
+      for (int i = std::atoi(w.c_str() + 1); i > 0; --i)
+        if (send(int_f0_channel(), request, 2, MSG_DONTWAIT | MSG_NOSIGNAL) != 2) break;
+    }
     if (w == "d") report_descriptors(report);
+    if (w == "u") {
+      int bytes = -2;
+      ioctl(int_f0_channel(), FIONREAD, &bytes);
+      std::fprintf(report, "unread %d\n", bytes / 2);
+    }
     if (w == "g") leave_grandchild();
     if (ax != -2) std::fprintf(report, "ax %ld\n", ax);
     std::fflush(report);

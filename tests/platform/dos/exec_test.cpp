@@ -203,6 +203,15 @@ TEST_F(Exec, VolumeRequestsAreServedInOrderByTheCurrentVectorF0) {
             (std::vector<std::string>{"ax 0", "ax 45", "ax 43", "ax 64", "ax 43", "ax 40", "ax 45", "end"}));
 }
 
+TEST_F(Exec, UpTo256AnswersWaitForAChildThatDoesNotReadThem) {
+  // Requests written ahead as far as the channel takes them, and none of
+  // their answers read: 256 of them are served and wait, the rest stay
+  // unread, whatever room the socket itself has.
+  install_child(data() / "plun.exe");
+  exec("plun.exe", "q2000 w500 u");
+  EXPECT_EQ(report().at(3), "unread 256");
+}
+
 TEST_F(Exec, ChildThatCrashesOrIsKilledEndsTheWaitLikeANormalEnd) {
   install_child(data() / "plun.exe");
   struct Case {
