@@ -47,7 +47,7 @@ static inline int int_f0_channel(void) {
 }
 
 /* Issues interrupt F0h with AL and AH; returns AX after it (0..65535), or -1
-   when there is no channel or it broke. */
+   when there is no channel or it broke (errno EPIPE when it closed). */
 static inline long int_f0(unsigned char al, unsigned char ah) {
   unsigned char bytes[2];
   size_t done = 0;
@@ -65,6 +65,7 @@ static inline long int_f0(unsigned char al, unsigned char ah) {
   while (done < 2) {
     ssize_t n = read(fd, bytes + done, 2 - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EPIPE;
     if (n <= 0) return -1;
     done += (size_t)n;
   }

@@ -1,0 +1,124 @@
+// The int_f0 command: AX on a working channel, and a line that says what is
+// wrong when DEMO_INT_F0_FD is missing, names no descriptor, names one that
+// is not the channel, or the channel has closed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Runs `int_f0 s 40` with DEMO_INT_F0_FD set to `variable` (unset when
+// nullopt) and `channel` (if any) as descriptor 3; `serve` runs meanwhile.
+Ran run_int_f0(std::optional<std::string> variable, int channel, void (*serve)(int) = nullptr, int peer = -1) {
+  int out[2], err[2];
+  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+  EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  if (channel >= 0) posix_spawn_file_actions_adddup2(&actions, channel, 3);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DEMO_INT_F0_FD=", 0) != 0) env.emplace_back(*e);
+  if (variable) env.push_back("DEMO_INT_F0_FD=" + *variable);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{INT_F0_EXE, "s", "40"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, INT_F0_EXE, &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  if (channel >= 0) close(channel);
+  if (serve) serve(peer);
+  Ran ran;
+  ran.out = read_all(out[0]);
+  ran.err = read_all(err[0]);
+  close(out[0]);
+  close(err[0]);
+  waitpid(pid, &ran.status, 0);
+  return ran;
+}
+
+// Answers one request with AX = AH (what 's' does), then closes.
+void answer_one(int peer) {
+  unsigned char request[2];
+  if (read(peer, request, 2) == 2) {
+    const unsigned char answer[2] = {request[1], 0};
+    EXPECT_EQ(write(peer, answer, 2), 2);
+  }
+  close(peer);
+}
+
+TEST(IntF0Command, PrintsAxFromTheChannel) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  Ran ran = run_int_f0("3", ends[1], answer_one, ends[0]);
+  EXPECT_EQ(ran.out, "40\n");
+  EXPECT_EQ(ran.err, "");
+  EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 0);
+}
+
+TEST(IntF0Command, SaysWhatIsWrongWithTheChannel) {
+  struct Case {
+    std::optional<std::string> variable;
+    int kind;  // the descriptor given as 3: 0 none, 1 a datagram socket, 2 a stream socket whose other end closed
+    const char* says;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0, "DEMO_INT_F0_FD is not set"},
+      {"", 0, "DEMO_INT_F0_FD is not set"},
+      {"abc", 0, "DEMO_INT_F0_FD is \"abc\", not a descriptor number"},
+      {"3x", 0, "DEMO_INT_F0_FD is \"3x\", not a descriptor number"},
+      {"99", 0, "DEMO_INT_F0_FD is 99, which is not open"},
+      {"0", 0, "DEMO_INT_F0_FD is 0, which is not a socket"},
+      {"3", 1, "DEMO_INT_F0_FD is 3, which is not a stream socket"},
+      {"3", 2, "the interrupt F0h channel is closed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    int channel = -1;
+    if (c.kind != 0) {
+      int ends[2];
+      ASSERT_EQ(socketpair(AF_UNIX, (c.kind == 1 ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0, ends), 0);
+      close(ends[0]);
+      channel = ends[1];
+    }
+    Ran ran = run_int_f0(c.variable, channel);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 1) << ran.status;
+  }
+}
+
+}  // namespace
