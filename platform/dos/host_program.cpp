@@ -92,12 +92,13 @@ struct ChildSetup {
   if (close_range(kReportFd + 1, ~0u, 0) != 0)
     for (int fd = kReportFd + 1; fd < 1024; ++fd) ::close(fd);
   // Signals as a freshly started program expects them, whatever the host
-  // changed; no handler of the host's may run in here.
+  // changed; no handler of the host's may run in here. A signal that is
+  // ignored stays ignored (nohup, a background job): the host ignores nothing
+  // on its own but SIGPIPE and SIGCHLD, which go back to their defaults.
   for (int sig = 1; sig < NSIG; ++sig) {
     struct sigaction action;
     if (sigaction(sig, nullptr, &action) != 0) continue;
-    const bool reset = sig == SIGPIPE || sig == SIGINT || sig == SIGTERM || sig == SIGQUIT || sig == SIGHUP ||
-                       sig == SIGCHLD || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+    const bool reset = sig == SIGPIPE || sig == SIGCHLD || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
     if (!reset) continue;
     action.sa_handler = SIG_DFL;
     action.sa_flags = 0;

@@ -120,6 +120,34 @@ TEST_F(Exec, ProgramsStartWithTheChannelAndNothingElseOfOursAndScriptsRunToo) {
             (std::vector<std::string>{"args 2", "channel 3", "fds 0 1 2 3 4", "ax 10355", "end"}));
 }
 
+TEST_F(Exec, SignalsIgnoredByTheHostsStarterStayIgnoredAndTheHostsOwnGoBack) {
+  // As under nohup: SIGHUP ignored from the start; SIGINT handled by the
+  // host; SIGPIPE ignored by the host itself for its pipe outputs.
+  struct sigaction hup {}, intr {}, pipe {}, old_hup {}, old_int {}, old_pipe {};
+  hup.sa_handler = SIG_IGN;
+  intr.sa_handler = +[](int) {};
+  pipe.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &hup, &old_hup);
+  sigaction(SIGINT, &intr, &old_int);
+  sigaction(SIGPIPE, &pipe, &old_pipe);
+  folder.write("data/plun.exe", "#!/bin/sh\nexec grep SigIgn /proc/self/status >ignored.txt\n");
+  fs::permissions(data() / "plun.exe", fs::perms::owner_exec, fs::perm_options::add);
+  Regs r = exec("plun.exe");
+  sigaction(SIGHUP, &old_hup, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  ASSERT_FALSE(r.carry());
+  std::ifstream in(data() / "ignored.txt");
+  std::string label, mask;
+  in >> label >> mask;
+  ASSERT_EQ(label, "SigIgn:");
+  const unsigned long long ignored = std::stoull(mask, nullptr, 16);
+  auto bit = [](int sig) { return 1ull << (sig - 1); };
+  EXPECT_TRUE(ignored & bit(SIGHUP)) << mask;
+  EXPECT_FALSE(ignored & bit(SIGINT)) << mask;
+  EXPECT_FALSE(ignored & bit(SIGPIPE)) << mask;
+}
+
 TEST_F(Exec, FilesThatCannotRunGiveAnErrorCode) {
   struct Case {
     const char* name;
