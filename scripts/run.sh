@@ -14,8 +14,10 @@ pipes=$(mktemp -d)
 trap 'rm -rf "$pipes"' EXIT
 mkfifo "$pipes/video.y4m" "$pipes/audio.wav"
 # The raw video would take about 4 GB; ffmpeg reads it and the sound through
-# the two named pipes and encodes them as they come (see the README).
-ffmpeg -loglevel error -nostdin -y \
+# the two named pipes and encodes them as they come (see the README). It runs
+# in a session of its own, so Ctrl-C reaches the show alone: the show ends
+# early and closes both pipes, and ffmpeg finishes the MP4 at their end.
+setsid -w ffmpeg -loglevel error -nostdin -y \
   -nofind_stream_info -thread_queue_size 64 -f yuv4mpegpipe -i "$pipes/video.y4m" \
   -nofind_stream_info -thread_queue_size 4096 -f wav -i "$pipes/audio.wav" \
   -r 60 -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 192k -movflags +faststart \
@@ -41,5 +43,8 @@ if [ "$encoded" -ne 0 ] && [ "$status" -eq 0 ]; then
   echo "ffmpeg could not encode out/showone.mp4 (exit status $encoded)" >&2
   status=1
 fi
-[ "$status" -ne 0 ] || echo "wrote out/showone.mp4, out/showone.trace"
+case "$status" in
+  0) echo "wrote out/showone.mp4, out/showone.trace" ;;
+  129 | 130 | 143) [ "$encoded" -ne 0 ] || echo "stopped early: wrote out/showone.mp4, out/showone.trace up to the stop" ;;
+esac
 exit "$status"
