@@ -21,6 +21,8 @@ RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& arg
 
 // The same run in a child process, after `setup` has run there (a limit, a
 // signal's disposition, another user), so that what it changes stays there.
+// Start it while the test has no other thread: a child forked while another
+// thread holds a lock (the sanitizer's allocator) would wait for it forever.
 struct ChildOutcome {
   int exit_code = -1;  // -1: killed by a signal, or it took too long
   int signal = 0;      // the signal that ended it

@@ -370,6 +370,11 @@ TEST(HostRun, TwoOutputsIntoOnePipeOrDeviceAreRefused) {
   close(fds[1]);
 }
 
+void read_to_the_end(int fd, std::vector<std::uint8_t>& into) {
+  std::uint8_t buffer[65536];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) into.insert(into.end(), buffer, buffer + n);
+}
+
 // Console text through DOS (function 09h), then a started program
 // ("noisy", in the data folder) that writes to its standard output.
 void talking_program(pc::Pc& pc) {
@@ -421,19 +426,16 @@ TEST(HostRun, AStreamOnStandardOutputHasItToItself) {
     SCOPED_TRACE(std::string(c.output) + " " + c.path);
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    std::vector<std::uint8_t> bytes;
-    std::thread reader([&] {
-      char buffer[65536];
-      for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-    });
     const std::string path = c.path[0] == '/' ? c.path : (dir / c.path).string();
-    host_test::ChildOutcome r = host_test::run_host_in_child(
-        talking_program, {"--headless", "--data", dir.path().string(), c.output, path}, [&] {
-          dup2(out[1], STDOUT_FILENO);
-          close(out[0]);
-          close(out[1]);
-        });
+    host_test::HostChild child(talking_program, {"--headless", "--data", dir.path().string(), c.output, path}, [&] {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+    });
     close(out[1]);
+    std::vector<std::uint8_t> bytes;
+    std::thread reader([&] { read_to_the_end(out[0], bytes); });  // once the child is started: see HostChild
+    host_test::ChildOutcome r = child.wait();
     reader.join();
     close(out[0]);
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -782,11 +784,6 @@ void release_reader_of(const std::filesystem::path& fifo) {
   if (fd >= 0) close(fd);
 }
 
-void read_to_the_end(int fd, std::vector<std::uint8_t>& into) {
-  std::uint8_t buffer[65536];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) into.insert(into.end(), buffer, buffer + n);
-}
-
 // Readers of two named pipes, as `exec 4<a; exec 3<v` in a shell or an
 // encoder given the sound first: each pipe opens when its reader comes and
 // ends when everything queued for it is written, whatever the other does.
@@ -797,6 +794,10 @@ TEST(HostRun, NamedPipesOpenAndEndInTheOrderTheirReadersTakeThem) {
     const std::filesystem::path v = dir / "v", a = dir / "a";
     ASSERT_EQ(mkfifo(v.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(a.c_str(), 0600), 0);
+    g_frames = 140;  // two seconds of show: 55 MB of video wait while the sound is read
+    host_test::HostChild child(
+        moving_program, {"--headless", "--data", dir.path().string(), "--video", v.string(), "--audio", a.string()},
+        install_stop_signals_afresh);
     std::vector<std::uint8_t> video_bytes, audio_bytes;
     std::atomic<bool> read_all{false};
     std::thread reader([&] {
@@ -809,12 +810,7 @@ TEST(HostRun, NamedPipesOpenAndEndInTheOrderTheirReadersTakeThem) {
       close(second);
       read_all = true;
     });
-    g_frames = 140;  // two seconds of show: 55 MB of video wait while the sound is read
-    host_test::ChildOutcome r =
-        host_test::HostChild(moving_program,
-                             {"--headless", "--data", dir.path().string(), "--video", v.string(), "--audio", a.string()},
-                             install_stop_signals_afresh)
-            .wait(std::chrono::seconds(20));
+    host_test::ChildOutcome r = child.wait(std::chrono::seconds(20));
     for (int i = 0; i < 100 && !read_all; ++i) {
       release_reader_of(a);
       release_reader_of(v);
@@ -858,13 +854,16 @@ TEST(HostRun, APipeThatDoesNotDrainIsGivenUpOnAfterAStop) {
     dirs.push_back(std::make_unique<TempDir>("stalled_pipe" + std::to_string(i)));
     const TempDir& dir = *dirs.back();
     ASSERT_EQ(mkfifo((dir / "v").c_str(), 0600), 0);
-    if (cases[i].reader) openers.emplace_back([&held, i, path = dir / "v"] { held[i] = open(path.c_str(), O_RDONLY); });
     children.push_back(std::make_unique<host_test::HostChild>(
         moving_program,
         std::vector<std::string>{"--headless", "--data", dir.path().string(), "--video", (dir / "v").string(),
                                  "--audio", (dir / "a.wav").string(), "--trace", (dir / "t").string()},
         install_stop_signals_afresh));
   }
+  // Threads only once every child is started: see HostChild.
+  for (std::size_t i = 0; i < kCases; ++i)
+    if (cases[i].reader)
+      openers.emplace_back([&held, i, path = *dirs[i] / "v"] { held[i] = open(path.c_str(), O_RDONLY); });
   for (std::thread& t : openers) t.join();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the video's queue fills meanwhile
   std::vector<std::chrono::steady_clock::time_point> last_signal(kCases);
