@@ -1,4 +1,4 @@
-// render_module FILE.s3m SECONDS OUT.wav [--solo C,C,...] [--orders FIRST-LAST]
+// render_module FILE.s3m SECONDS OUT.wav [--solo C,C,...] [--orders FIRST-LAST] [--volume V]
 //
 // Loads a module and plays it through the player on the emulated PC (the real
 // GF1 and DOS), headless and as fast as the host allows, and writes what the
@@ -8,16 +8,15 @@
 // output may not be the module itself.
 //   --solo C,C,...     hear only these channels (0-7)
 //   --orders A-B       start at order entry A; stop once entry B has played
+//   --volume V         the player's master volume (0-64) from the first row on
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +25,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/dos/dos_requests.h"
-#include "platform/pc/pc.h"
-#include "player/data_layout.h"
-#include "player/player.h"
+#include "host/host_error.h"
+#include "host/wav_writer.h"
+#include "tools/module_pc/module_pc.h"
 
 namespace {
 
@@ -59,78 +57,37 @@ int peak_of(const std::int16_t* s, std::size_t n) {
   return std::max(hi, -lo);
 }
 
-class WavFile : public pc::AudioSink {
+// The card's output from the moment recording starts, up to a limit, into a
+// WAV file; keeps the peak.
+class WavSink : public pc::AudioSink {
  public:
-  explicit WavFile(const std::string& path) : out_(path, std::ios::binary) {
-    char header[44] = {};
-    out_.write(header, sizeof header);  // filled in by finish()
-  }
-  bool good() const { return out_.good(); }
   // Frames handed over before this (the load, with the card silent) are dropped.
-  void start_recording() { recording_ = true; }
-  void on_samples(const std::int16_t* stereo, std::size_t frames, std::uint32_t rate_hz) override {
+  void start_recording(const std::string& path, std::uint32_t rate_hz) {
+    wav_.emplace(path, rate_hz, 2);
     rate_ = rate_hz;
-    if (!recording_ || frames_ >= limit_) return;
+  }
+  void on_samples(const std::int16_t* stereo, std::size_t frames, std::uint32_t) override {
+    if (!wav_ || frames_ >= limit_) return;
     std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(frames, limit_ - frames_));
     peak_ = std::max(peak_, peak_of(stereo, 2 * take));
-    if constexpr (std::endian::native == std::endian::little) {
-      out_.write(reinterpret_cast<const char*>(stereo), static_cast<std::streamsize>(4 * take));
-    } else {
-      bytes_.resize(4 * take);
-      for (std::size_t i = 0; i < 2 * take; ++i) {
-        const auto s = static_cast<std::uint16_t>(stereo[i]);
-        bytes_[2 * i] = static_cast<char>(s & 0xFF);
-        bytes_[2 * i + 1] = static_cast<char>(s >> 8);
-      }
-      out_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
-    }
+    wav_->write(stereo, take);
     frames_ += take;
   }
   void set_limit(std::uint64_t frames) { limit_ = frames; }
-  void finish() {
-    auto put32 = [this](std::uint32_t v) {
-      char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-      out_.write(b, 4);
-    };
-    auto put16 = [this](std::uint16_t v) {
-      char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
-      out_.write(b, 2);
-    };
-    std::uint32_t data = static_cast<std::uint32_t>(frames_ * 4);
-    out_.seekp(0);
-    out_.write("RIFF", 4);
-    put32(36 + data);
-    out_.write("WAVEfmt ", 8);
-    put32(16);
-    put16(1);  // PCM
-    put16(2);
-    put32(rate_);
-    put32(rate_ * 4);
-    put16(4);
-    put16(16);
-    out_.write("data", 4);
-    put32(data);
-  }
-  // Writes out what is buffered; false when any write failed (a full disk).
-  bool close() {
-    out_.close();
-    return !out_.fail();
-  }
+  void close() { wav_->close(); }
   std::uint64_t frames() const { return frames_; }
   int peak() const { return peak_; }
   std::uint32_t rate() const { return rate_; }
 
  private:
-  std::ofstream out_;
-  std::vector<char> bytes_;
-  bool recording_ = false;
+  std::optional<host::WavWriter> wav_;
   std::uint64_t frames_ = 0, limit_ = ~std::uint64_t{0};
   std::uint32_t rate_ = 44100;
   int peak_ = 0;
 };
 
 [[noreturn]] void usage(const char* why) {
-  std::fprintf(stderr, "render_module: %s\nusage: render_module FILE.s3m SECONDS OUT.wav [--solo C,C,...] [--orders A-B]\n",
+  std::fprintf(stderr, "render_module: %s\nusage: render_module FILE.s3m SECONDS OUT.wav [--solo C,C,...] [--orders A-B] [--volume V]\n",
                why);
   std::exit(2);
 }
@@ -171,7 +128,7 @@ int main(int argc, char** argv) {
                        "holds), not '") + argv[2] + "'");
   const double seconds = *parsed;
   std::uint16_t solo = 0;
-  int first_order = -1, last_order = -1;
+  int first_order = -1, last_order = -1, volume = -1;
   for (int i = 4; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--solo") && i + 1 < argc) {
       for (char* p = argv[++i]; *p;) {
@@ -181,6 +138,10 @@ int main(int argc, char** argv) {
         if (*p == ',') ++p;
         else if (*p) usage("--solo takes a list like 0,3");
       }
+    } else if (!std::strcmp(argv[i], "--volume") && i + 1 < argc) {
+      char* end = nullptr;
+      volume = static_cast<int>(std::strtol(argv[++i], &end, 10));
+      if (*end || end == argv[i] || volume < 0 || volume > 64) usage("--volume takes a master volume 0-64");
     } else if (!std::strcmp(argv[i], "--orders") && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%d-%d", &first_order, &last_order) != 2 || first_order < 0 || last_order < first_order)
         usage("--orders takes A-B");
@@ -190,26 +151,16 @@ int main(int argc, char** argv) {
   }
   if (!std::filesystem::is_regular_file(module)) usage("no such module file");
   if (same_file(argv[1], argv[3])) refuse(std::string("the output ") + argv[3] + " is the module itself");
-  WavFile wav(argv[3]);
-  if (!wav.good()) usage("cannot write the WAV file");
-
-  pc::Pc pc(module.has_parent_path() ? module.parent_path() : std::filesystem::path("."));
-  pc::Machine& m = pc.machine;
-  pc.gf1.set_audio_sink(&wav);
-  pc.dos.start_program();
-  // Like the demo frame: shrink the program's block so DOS has memory to give.
-  pc::dos_requests::resize(m, pc.dos.psp(), 0x2000, m.cpu());
-
-  player::Player player(m, pc.dos.reserve_image(player::layout::kDataParagraphs));
-  std::string name = module.filename().string();
-  std::uint16_t name_segment = pc.dos.reserve_image(static_cast<std::uint16_t>(name.size() / 16 + 1));
-  for (std::size_t i = 0; i <= name.size(); ++i)
-    m.write8(name_segment, static_cast<std::uint16_t>(i), i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+  const std::string name = module.filename().string();
+  WavSink wav;
+  module_pc::ModulePc module_pc(module.has_parent_path() ? module.parent_path() : std::filesystem::path("."), name,
+                                &wav);
+  pc::Pc& pc = module_pc.pc;
+  pc::Machine& m = module_pc.machine;
+  player::Player& player = module_pc.player;
 
   auto wall_start = std::chrono::steady_clock::now();
-  player.player_init(0x220);
-  player.player_load(pc::FarPtr{0, name_segment});
-  if (player.song().tick_step == 0) {
+  if (!module_pc.load()) {
     std::fprintf(stderr, "render_module: %s did not load (or its tempo is below 32)\n", name.c_str());
     return 1;
   }
@@ -224,21 +175,22 @@ int main(int argc, char** argv) {
   }
   player.player_start();
   if (first_order >= 0) player.jump_to_order(static_cast<std::uint16_t>(first_order));
+  if (volume >= 0) player.player_add_master_volume(static_cast<std::int16_t>(volume - player.master_volume()));
   pc.gf1.catch_up();
-  wav.start_recording();
-  wav.set_limit(static_cast<std::uint64_t>(seconds * 44100.0));
-
   pc::Picos start = m.now();
-  pc::Picos end = start + static_cast<pc::Picos>(seconds * 1e12);
-  while (m.now() < end && !done) m.run_until(std::min(end, m.now() + pc::kPicosPerSecond / 10));
-  pc.gf1.catch_up();
-  player.player_stop();
-  wav.finish();
-  auto wall_end = std::chrono::steady_clock::now();
-  if (!wav.close()) {
-    std::fprintf(stderr, "render_module: cannot write the WAV file %s\n", argv[3]);
+  try {
+    wav.start_recording(argv[3], pc.gf1.output_rate_hz());
+    wav.set_limit(static_cast<std::uint64_t>(seconds * 44100.0));
+    const pc::Picos end = start + static_cast<pc::Picos>(seconds * 1e12);
+    while (m.now() < end && !done) m.run_until(std::min(end, m.now() + pc::kPicosPerSecond / 10));
+    pc.gf1.catch_up();
+    player.player_stop();
+    wav.close();
+  } catch (const host::HostError& e) {
+    std::fprintf(stderr, "render_module: cannot write the WAV file: %s\n", e.what());
     return 1;
   }
+  auto wall_end = std::chrono::steady_clock::now();
 
   double play_wall = std::chrono::duration<double>(wall_end - load_done).count();
   double played = pc::picos_to_seconds(m.now() - start);
