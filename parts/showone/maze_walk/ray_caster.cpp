@@ -3,7 +3,7 @@
 #include "frame/vga/ports.h"
 #include "parts/showone/maze_walk/tables/column_tables.h"
 #include "parts/showone/maze_walk/tables/ray_tables.h"
-#include "parts/texel_walk/texel_walk.h"
+#include "parts/shared/texel_walk/texel_walk.h"
 #include "platform/core/errors.h"
 
 namespace maze_walk {

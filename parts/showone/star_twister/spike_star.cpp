@@ -1,7 +1,7 @@
 #include "parts/showone/star_twister/spike_star.h"
 
-#include "parts/angle_720/projection_720.h"
-#include "parts/angle_720/sine_cosine_720.h"
+#include "parts/shared/angle_720/projection_720.h"
+#include "parts/shared/angle_720/sine_cosine_720.h"
 #include "parts/showone/star_twister/tables/fixed_tables.h"
 #include "parts/showone/star_twister/tables/motion_tables.h"
 

@@ -4,7 +4,7 @@
 
 #include "frame/vga/copies.h"
 #include "frame/vga/ports.h"
-#include "parts/polygon_edge/scan_edge.h"
+#include "parts/shared/polygon_edge/scan_edge.h"
 
 namespace three_lights {
 

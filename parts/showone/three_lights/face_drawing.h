@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "parts/polygon_edge/span_table.h"
+#include "parts/shared/polygon_edge/span_table.h"
 #include "parts/showone/three_lights/scene.h"
 #include "parts/showone/three_lights/vertex_transform.h"
 #include "platform/core/machine.h"

@@ -1,8 +1,8 @@
 #include "parts/showone/three_lights/rotozoom.h"
 
 #include "frame/vga/ports.h"
-#include "parts/angle_256/circle_256.h"
-#include "parts/texel_walk/texel_walk.h"
+#include "parts/shared/angle_256/circle_256.h"
+#include "parts/shared/texel_walk/texel_walk.h"
 
 namespace three_lights {
 

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <utility>
 
-#include "parts/rotation_1024/copies.h"
+#include "parts/shared/rotation_1024/copies.h"
 
 namespace three_lights {
 

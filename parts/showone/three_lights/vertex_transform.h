@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "parts/rotation_1024/rotation.h"
+#include "parts/shared/rotation_1024/rotation.h"
 #include "parts/showone/three_lights/scene.h"
 
 // Placing the three lights' scene on the screen: the six turning angles, the

@@ -1,6 +1,6 @@
 #include "parts/showone/window_cube/cube_model.h"
 
-#include "parts/rotation_1024/copies.h"
+#include "parts/shared/rotation_1024/copies.h"
 
 namespace window_cube {
 

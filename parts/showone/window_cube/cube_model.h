@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "parts/rotation_1024/rotation.h"
+#include "parts/shared/rotation_1024/rotation.h"
 
 // The cube's geometry and turning: its corners, the wire cube's, the three
 // cube angles and the frame's rotation terms.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frame/vga/ports.h"
-#include "parts/texel_walk/texel_walk.h"
+#include "parts/shared/texel_walk/texel_walk.h"
 
 namespace window_cube {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "parts/rotation_1024/rotation.h"
+#include "parts/shared/rotation_1024/rotation.h"
 #include "platform/core/machine.h"
 
 // A line between two screen points in an unchained 256-pixel mode (64 bytes

@@ -1,6 +1,6 @@
 #include "parts/showone/window_cube/texture_windows.h"
 
-#include "parts/angle_256/circle_256.h"
+#include "parts/shared/angle_256/circle_256.h"
 
 namespace window_cube {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parts/rotation_1024/copies.h"
+#include "parts/shared/rotation_1024/copies.h"
 
 namespace letter_quads {
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <cstdint>
 
-#include "parts/polygon_edge/span_table.h"
-#include "parts/rotation_1024/rotation.h"
+#include "parts/shared/polygon_edge/span_table.h"
+#include "parts/shared/rotation_1024/rotation.h"
 
 // The letter quads' geometry: eight flat quads in object space that form the
 // block letters F, L and Y, turned about three axes and projected once a

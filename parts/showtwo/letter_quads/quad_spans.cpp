@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frame/vga/ports.h"
-#include "parts/polygon_edge/scan_edge.h"
+#include "parts/shared/polygon_edge/scan_edge.h"
 
 namespace letter_quads {
 

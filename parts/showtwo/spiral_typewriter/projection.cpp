@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "parts/angle_720/projection_720.h"
-#include "parts/angle_720/rotate_720.h"
+#include "parts/shared/angle_720/projection_720.h"
+#include "parts/shared/angle_720/rotate_720.h"
 
 namespace spiral_typewriter {
 

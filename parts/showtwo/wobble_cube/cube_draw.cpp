@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "parts/angle_720/projection_720.h"
-#include "parts/angle_720/rotate_720.h"
+#include "parts/shared/angle_720/projection_720.h"
+#include "parts/shared/angle_720/rotate_720.h"
 #include "parts/showone/star_twister/pipeline/span_walk.h"
 #include "parts/showone/star_twister/pipeline/unchained_spans.h"
 

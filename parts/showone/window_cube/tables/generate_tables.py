@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes stored_tables_data.cpp: the window cube's lens table (its 256-step
-sine is the shared circle of parts/angle_256).
+sine is the shared circle of parts/shared/angle_256).
 
 lens_table: 50 x 50 entries (row-major), each (source index, inside flag).
   Outside the disk (r - 25)^2 + (c - 25)^2 >= 400 the source is the pixel

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "parts/angle_720/sine_cosine_720.h"
+#include "parts/shared/angle_720/sine_cosine_720.h"
 #include "parts/showone/star_twister/tables/ball_sprite.h"
 #include "parts/showone/star_twister/tables/fixed_tables.h"
 #include "parts/showone/star_twister/tables/motion_tables.h"

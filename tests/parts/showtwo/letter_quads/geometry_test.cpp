@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "parts/rotation_1024/copies.h"
+#include "parts/shared/rotation_1024/copies.h"
 #include "parts/showtwo/letter_quads/quad_geometry.h"
 #include "parts/showtwo/letter_quads/quad_spans.h"
 

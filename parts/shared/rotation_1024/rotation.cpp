@@ -1,4 +1,4 @@
-#include "parts/rotation_1024/rotation.h"
+#include "parts/shared/rotation_1024/rotation.h"
 
 #include <cassert>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "parts/polygon_edge/scan_edge.h"
+#include "parts/shared/polygon_edge/scan_edge.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "parts/angle_256/circle_256.h"
+#include "parts/shared/angle_256/circle_256.h"
 
 namespace {
 

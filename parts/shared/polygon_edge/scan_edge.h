@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "parts/polygon_edge/span_table.h"
+#include "parts/shared/polygon_edge/span_table.h"
 
 // The edge walk of a convex polygon: from corner (x1, y1) down to (x2, y2),
 // one x per row into one column of a span table. Each copy differs only in

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "parts/angle_720/sine_cosine_720.h"
+#include "parts/shared/angle_720/sine_cosine_720.h"
 
 // The three-axis turn in angle_720 steps that the spiral typewriter's emblem
 // and panel and the wobble cube share: 16-bit coordinates, products with the

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "parts/texel_walk/texel_walk.h"
+#include "parts/shared/texel_walk/texel_walk.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "parts/rotation_1024/cos_tables.h"
-#include "parts/rotation_1024/rotation.h"
+#include "parts/shared/rotation_1024/cos_tables.h"
+#include "parts/shared/rotation_1024/rotation.h"
 
 // Each part's copy of the 1024-step pipeline, as data.
 namespace rotation_1024::copies {
