@@ -14,6 +14,7 @@
 
 #include "host/canvas.h"
 #include "host/display_loss.h"
+#include "host/leak_check.h"
 #include "host/pacing.h"
 #include "host/png_writer.h"
 #include "host/recorder.h"
@@ -22,6 +23,14 @@
 #include "host/window_front_end.h"
 #include "host/window_picture.h"
 #include "platform/core/errors.h"
+
+#ifdef HOST_LEAK_CHECK
+// The sanitizer build's leak check, even without its suppressions file:
+// D-Bus, which SDL starts with the video, keeps its allocations until the
+// process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
 
 namespace host {
 namespace {
@@ -32,8 +41,10 @@ constexpr AudioQueueLimits kQueueLimits{882, 2646, 6615};
 
 // Whether the renderer SDL picks first draws through a GL whose renderer is
 // the processor (Mesa's llvmpipe, softpipe or swrast), asked of a hidden
-// window of its own.
+// window of its own. The GL driver this loads keeps memory of its own until
+// the process ends, and is unloaded before the leak check can name it.
 bool accelerated_rendering_is_software_gl() {
+  KeptBySystemLibraries driver_memory;
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
   if (!probe) return false;
   bool software = false;
