@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "host/file_identity.h"
+#include "host/outputs/file_identity.h"
 
 namespace host {
 namespace {

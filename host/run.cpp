@@ -17,15 +17,15 @@
 #include <ostream>
 #include <sstream>
 
-#include "host/audio_recorder.h"
-#include "host/file_identity.h"
+#include "host/outputs/audio_recorder.h"
+#include "host/outputs/file_identity.h"
 #include "host/headless_front_end.h"
 #include "host/host_error.h"
 #include "host/options.h"
-#include "host/recorder.h"
+#include "host/outputs/recorder.h"
 #include "host/resampler.h"
 #include "host/stop_signals.h"
-#include "host/window_front_end.h"
+#include "host/window/window_front_end.h"
 
 namespace host {
 namespace {

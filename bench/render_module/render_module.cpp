@@ -26,7 +26,7 @@
 #endif
 
 #include "host/host_error.h"
-#include "host/wav_writer.h"
+#include "host/outputs/wav_writer.h"
 #include "tools/module_pc/module_pc.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "file_readers.h"
+#include "tests/host/file_readers.h"
 
 #include <zlib.h>
 
@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "host/crc32.h"
+#include "host/outputs/crc32.h"
 
 namespace host_test {
 

@@ -1,4 +1,4 @@
-#include "image_compare.h"
+#include "tests/host/image_compare.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "mode_program.h"
+#include "tests/host/mode_program.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "run_support.h"
+#include "tests/host/run_support.h"
 
 namespace host_test {
 namespace {

@@ -3,12 +3,12 @@
 // the program's own pattern, independently of the VGA.
 #include <gtest/gtest.h>
 
-#include "file_readers.h"
+#include "tests/host/file_readers.h"
 #include "host/canvas.h"
-#include "host/recorder.h"
-#include "image_compare.h"
-#include "mode_program.h"
-#include "run_support.h"
+#include "host/outputs/recorder.h"
+#include "tests/host/image_compare.h"
+#include "tests/host/mode_program.h"
+#include "tests/host/run_support.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "run_support.h"
+#include "tests/host/run_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "file_readers.h"
+#include "tests/host/file_readers.h"
 #include "host/run.h"
 
 namespace host_test {

@@ -20,14 +20,14 @@
 #include <optional>
 #include <thread>
 
-#include "file_readers.h"
-#include "host/crc32.h"
-#include "host/pipe_feeder.h"
-#include "host/recorder.h"
+#include "tests/host/file_readers.h"
+#include "host/outputs/crc32.h"
+#include "host/outputs/pipe_feeder.h"
+#include "host/outputs/recorder.h"
 #include "host/run.h"
-#include "host/show_clock.h"
+#include "host/outputs/show_clock.h"
 #include "host/stop_signals.h"
-#include "run_support.h"
+#include "tests/host/run_support.h"
 
 namespace host {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 
 namespace part_test {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 #include "tests/platform/vga/vga_fixture.h"
 
 using namespace vga_test;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 #include "parts/showone/window_cube/window_cube.h"
 #include "platform/dos/dos_requests.h"
 

@@ -9,7 +9,7 @@
 #include "assets/pictures/window_cube/scroll_font.h"
 #include "assets/pictures/window_cube/sheet_palette.h"
 #include "assets/pictures/window_cube/texture_sheet.h"
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/wav_writer.h"
+#include "host/outputs/wav_writer.h"
 #include "platform/gf1/gf1.h"
 #include "tests/platform/gf1/card_driver.h"
 

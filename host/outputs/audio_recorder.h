@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "host/outputs/wav_writer.h"
+#include "platform/core/time.h"
+
+namespace host {
+
+// The --audio file: the 44,100 Hz stream from show time 0, cut at the time
+// limit when there is one, and on finish padded with silence up to the end
+// of the run so that it lasts exactly as long as the show it belongs to.
+class AudioRecorder {
+ public:
+  static constexpr std::uint32_t kRate = 44'100;
+
+  AudioRecorder(const std::filesystem::path& path, std::optional<pc::Picos> limit);
+  // Interleaved stereo at kRate.
+  void write(const std::int16_t* stereo, std::size_t frames);
+  void finish(pc::Picos end) {
+    complete(end);
+    close();
+  }
+  // The halves of finish(): the silence up to `end`, then the file ended
+  // (see OutputFile::end) and closed.
+  void complete(pc::Picos end);
+  void end() { wav_.end(); }
+  void close() { wav_.close(); }
+  std::uint64_t frames_written() const { return wav_.frames_written(); }
+
+ private:
+  WavWriter wav_;
+  std::uint64_t max_frames_;
+};
+
+}  // namespace host

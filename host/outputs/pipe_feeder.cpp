@@ -1,0 +1,172 @@
+#include "host/outputs/pipe_feeder.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "host/stop_signals.h"
+
+namespace host {
+namespace {
+
+// How often a wait on the reader looks whether it should end.
+constexpr auto kTick = std::chrono::milliseconds(20);
+
+std::int64_t steady_now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+PipeFeeder::PipeFeeder(int fd, Start start, std::size_t max_queued)
+    : fd_(fd), awaiting_reader_(start == Start::kWhenReaderComes), max_queued_(max_queued) {
+  if (!awaiting_reader_) {
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    opened_ = true;
+  }
+  note_progress();
+  thread_ = std::thread([this] { run(); });
+}
+
+PipeFeeder::~PipeFeeder() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    if (!done_) give_up_ = true;
+    changed_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void PipeFeeder::note_progress() { last_progress_ = steady_now(); }
+
+int PipeFeeder::write(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::unique_lock lock(mutex_);
+  // A write larger than the queue still goes in, once the queue is empty.
+  // After a stop signal the run is ending: it waits for no reader.
+  while (!error_ && !done_ && queued_ != 0 && queued_ + size > max_queued_ && !stop_signal())
+    changed_.wait_for(lock, kTick);
+  if (error_) return error_;
+  if (ending_ || done_ || size == 0) return 0;
+  queue_.emplace_back(bytes, bytes + size);
+  queued_ += size;
+  changed_.notify_all();
+  return 0;
+}
+
+void PipeFeeder::end() {
+  std::lock_guard lock(mutex_);
+  ending_ = true;
+  changed_.notify_all();
+}
+
+int PipeFeeder::finish() {
+  end();
+  {
+    std::unique_lock lock(mutex_);
+    std::optional<std::int64_t> stop_seen;  // when this wait first saw a stop signal
+    while (!done_) {
+      changed_.wait_for(lock, kTick);
+      const int signals = stop_signal_count();
+      if (done_ || signals == 0 || give_up_) continue;
+      const std::int64_t now = steady_now();
+      if (!stop_seen) stop_seen = now;
+      const std::int64_t quiet = now - std::max(*stop_seen, last_progress_.load());
+      const bool stalled = quiet >= std::chrono::nanoseconds(kStallLimit).count();
+      if (signals < 2 && !stalled) continue;
+      given_up_ = !opened_             ? "no reader opened it"
+                  : signals >= 2       ? "a second signal came before its reader had taken it all"
+                                       : "its reader took nothing for " + std::to_string(kStallLimit.count()) +
+                                             " s after the stop";
+      give_up_ = true;
+      changed_.notify_all();
+    }
+  }
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+std::string PipeFeeder::given_up() const {
+  std::lock_guard lock(mutex_);
+  return given_up_;
+}
+
+bool PipeFeeder::open_when_reader_comes() {
+  // Opening the named pipe again through its descriptor, without blocking:
+  // that fails until a reader has it open.
+  const std::string name = "/proc/self/fd/" + std::to_string(fd_);
+  const int named = fd_;
+  fd_ = -1;
+  for (;;) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      fd_ = fd;
+      break;
+    }
+    if (errno != ENXIO && errno != EINTR) {
+      std::lock_guard lock(mutex_);
+      error_ = errno;
+      break;
+    }
+    std::unique_lock lock(mutex_);
+    if (changed_.wait_for(lock, kTick, [&] { return give_up_.load(); })) break;
+  }
+  ::close(named);
+  if (fd_ < 0) return false;
+  opened_ = true;
+  note_progress();
+  return true;
+}
+
+int PipeFeeder::write_out(const std::vector<std::uint8_t>& chunk) {
+  for (std::size_t done = 0; done < chunk.size() && !give_up_;) {
+    ssize_t n = ::write(fd_, chunk.data() + done, chunk.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      note_progress();
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(kTick.count()));
+    } else if (!(n < 0 && errno == EINTR)) {
+      return n < 0 ? errno : EIO;
+    }
+  }
+  return 0;
+}
+
+void PipeFeeder::run() {
+  if (!awaiting_reader_ || open_when_reader_comes()) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return !queue_.empty() || ending_ || give_up_; });
+      if (give_up_ || queue_.empty()) break;  // given up, or ending with everything written
+      std::vector<std::uint8_t> chunk = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      const int failure = write_out(chunk);
+      lock.lock();
+      queued_ -= chunk.size();
+      changed_.notify_all();
+      if (failure) {
+        error_ = failure;
+        break;
+      }
+    }
+    queue_.clear();
+    queued_ = 0;
+    lock.unlock();
+    ::close(fd_);
+  }
+  std::lock_guard lock(mutex_);
+  done_ = true;
+  changed_.notify_all();
+}
+
+}  // namespace host
