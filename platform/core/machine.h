@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -15,15 +16,10 @@
 #include "platform/core/pit.h"
 #include "platform/core/regs.h"
 #include "platform/core/scheduled.h"
+#include "platform/core/store_batch.h"
 #include "platform/core/time.h"
 
 namespace pc {
-
-// One byte store of a batch: where in the segment it goes and what it stores.
-struct ByteStore {
-  std::uint16_t offset;
-  std::uint8_t value;
-};
 
 // A C++ routine that stands behind a far pointer in the interrupt vector table.
 // Software interrupts pass the caller's registers (results go back in them);
@@ -81,68 +77,41 @@ class Machine {
   IoBus& bus() { return bus_; }
 
   // --- memory (machine.cpp); video-memory accesses cost time, RAM does not ---
+  // A store into the video range costs kVideoMemoryCost (a word or doubleword
+  // as much as a byte) and goes to the video device where its window lies.
   std::uint8_t read8(std::uint16_t seg, std::uint16_t off);
   std::uint16_t read16(std::uint16_t seg, std::uint16_t off);
   std::uint32_t read32(std::uint16_t seg, std::uint16_t off);
-  void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
-    std::uint32_t a = linear(seg, off);
-    if (!Memory::is_video(a)) {
+  [[gnu::always_inline]] void write8(std::uint16_t seg, std::uint16_t off, std::uint8_t v) {
+    const std::uint32_t a = linear(seg, off);
+    const std::uint32_t o = memory_.window_offset(a);
+    if (memory_.in_window(o, 1)) {
+      video_for_store().mem_write8(o, v);
+      advance(kVideoMemoryCost);
+    } else if (Memory::is_video(a)) {
+      advance(kVideoMemoryCost);  // a video byte outside the window: it goes nowhere
+    } else {
       *memory_.ram(a) = v;
-      return;
     }
-    // The common case: the device's shortcut takes the byte and no event
-    // falls due by the end of the access.
-    if (now_ + kVideoMemoryCost < next_event_ && memory_.store_video_directly(a, v, now_)) {
-      now_ += kVideoMemoryCost;
-      return;
-    }
-    write8_through(a, v);
   }
   void write16(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
-  void write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v) {
-    // The common case as for write8(): the four bytes all through the shortcut.
-    const std::uint32_t a = linear(seg, off);
-    const VideoStoreShortcut& s = memory_.video_shortcut();
-    const std::uint32_t o = a - s.first;
-    if (o < s.size && s.size - o >= 4 && now_ < s.horizon && now_ + kVideoMemoryCost < next_event_) {
-      Memory::put_word_through_shortcut(s, o, v);
-      ++*s.generation;
-      now_ += kVideoMemoryCost;
-      return;
-    }
-    write32_through(a, v);
-  }
-  // rep stosd / rep movsb as the programs use them (each element one access).
-  void fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count) {
-    // The common case: the shortcut covers the whole run, which does not
-    // wrap at 64 KB, its last store starts before the horizon and ends
-    // before the next event is due.
-    const std::uint32_t a = linear(seg, off);
-    const VideoStoreShortcut& s = memory_.video_shortcut();
-    const std::uint32_t o = a - s.first;
-    const Picos end = now_ + count * kVideoMemoryCost;
-    if (o < s.size && s.size - o >= 4 * std::uint64_t{count} && off + 4 * std::uint64_t{count} <= 0x10000 &&
-        end < next_event_ && end - kVideoMemoryCost < s.horizon && count > 0) {
-      if (count <= 3 && s.layout == VideoStoreShortcut::Layout::planar && s.plane_bytes == 0xFFFFFFFFu &&
-          v == (v & 0xFF) * 0x01010101u && (o & 0xFFFF) + 4 * count <= 0x10000) {
-        // A short run of one byte into every plane (a polygon's row): its
-        // 16 bytes of the planes a doubleword are all that byte.
-        const std::uint64_t spread = std::uint64_t{v} << 32 | v;
-        std::uint8_t* p = s.planes + (o & 0xFFFF) * 4;
-        for (std::uint32_t i = 0; i < count; ++i, p += 16) {
-          std::memcpy(p, &spread, 8);
-          std::memcpy(p + 8, &spread, 8);
-        }
-      } else {
-        fill_through_shortcut(s, o, v, count);
+  void write32(std::uint16_t seg, std::uint16_t off, std::uint32_t v);
+  // rep stosd: `count` doublewords of v from off up.
+  [[gnu::always_inline]] void fill32(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count) {
+    // The common case: the window holds the whole run, which does not wrap
+    // at 64 KB, and none of it begins at or after the next event or the
+    // horizon: one stretch.
+    const std::uint32_t o = memory_.window_offset(linear(seg, off));
+    if (count > 0 && off + 4 * std::uint64_t{count} <= 0x10000 && memory_.in_window(o, 4 * count)) {
+      MemoryDevice& video = video_for_store();
+      if (one_stretch(video, count)) {
+        video.mem_fill32(o, v, count);
+        advance(count * kVideoMemoryCost);
+        return;
       }
-      ++*s.generation;
-      now_ = end;
-      return;
     }
-    fill32_through(seg, off, v, count);
+    fill32_in_stretches(seg, off, v, count);
   }
-  void copy_to(std::uint16_t seg, std::uint16_t off, const std::uint8_t* src, std::uint32_t count);
 
   // --- batches of byte stores (store_batches.cpp) ---
   // Each is exactly the write8() calls of the same bytes in the same order:
@@ -206,31 +175,68 @@ class Machine {
   }
 
  private:
-  // One byte of a CPU store: video bytes through the device's shortcut where
-  // it covers them (and the device has nothing to do first), otherwise
-  // through the device; RAM directly.
-  void store8(std::uint32_t a, std::uint8_t v) {
-    a &= Memory::kSize - 1;
-    if (!memory_.store_video_directly(a, v, now_)) memory_.write8(a, v);
+  // The video device for a store now, brought up to date first if the store
+  // comes at or after its horizon.
+  MemoryDevice& video_for_store() {
+    MemoryDevice& video = memory_.video();
+    if (now_ >= video.store_horizon()) [[unlikely]] video.bring_up_to_date();
+    return video;
   }
-  // write8() of a video byte the fast path does not take: through the
-  // device or an event (or both) on the way.
-  void write8_through(std::uint32_t a, std::uint8_t v);
-  void write32_through(std::uint32_t a, std::uint32_t v);
-  // fill32() of a run the common case does not take whole.
-  void fill32_through(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count);
-  static void fill_through_shortcut(const VideoStoreShortcut& s, std::uint32_t o, std::uint32_t v, std::uint32_t count);
-  // How many of `at_most` video stores from `now` on (store k at now + k *
-  // kVideoMemoryCost) begin before `limit`.
+  // How many of `at_most` video stores from now on (store k at now + k *
+  // kVideoMemoryCost) may go to the device in one stretch: those that begin
+  // before the next event and the device's horizon (an event comes once the
+  // store during which it falls has ended), at least the first (which begins
+  // before them: the device has been brought up to date for it, and every
+  // event due has been served).
+  std::uint32_t stretch_length(const MemoryDevice& video, std::uint32_t at_most) const {
+    const Picos limit = std::min(video.store_horizon(), next_event_);
+    const std::uint64_t n = stores_before(now_, limit, at_most);
+    return n > 0 ? static_cast<std::uint32_t>(n) : 1;
+  }
+  // Whether `count` (1 or more) video stores from now on all begin before
+  // the next event and the device's horizon: stretch_length(video, count) ==
+  // count, as one comparison.
+  bool one_stretch(const MemoryDevice& video, std::uint32_t count) const {
+    const Picos last = now_ + (count - 1) * kVideoMemoryCost;
+    return last < std::min(video.store_horizon(), next_event_);
+  }
   static constexpr std::uint64_t stores_before(Picos now, Picos limit, std::uint64_t at_most) {
     if (limit <= now || at_most == 0) return 0;
     if (limit - now > (at_most - 1) * kVideoMemoryCost) return at_most;  // no division in the common case
     return (limit - now + kVideoMemoryCost - 1) / kVideoMemoryCost;
   }
-  // The batches' one loop: stores.at(i) gives the i-th ByteStore and
-  // stores.put() makes a stretch of them that the shortcut covers.
+  // One byte of a word or doubleword store, without its cost.
+  void store8(std::uint32_t a, std::uint8_t v) {
+    a &= Memory::kSize - 1;
+    const std::uint32_t o = memory_.window_offset(a);
+    if (memory_.in_window(o, 1)) video_for_store().mem_write8(o, v);
+    else if (!Memory::is_video(a)) *memory_.ram(a) = v;
+  }
+  // The batches' one path: stretches of stores inside the video device's
+  // window go to the device, cut where an event or the device's horizon
+  // falls; the other stores go one at a time.
+  void store_batch(std::uint16_t seg, std::uint32_t count, const StoreBatch& batch) {
+    // The common case: the window holds every store (the segment starts in
+    // it and, if it does not hold the whole segment, the stores' offsets lie
+    // below its end) and none of them begins at or after the next event or the
+    // horizon: one stretch.
+    const std::uint32_t segment = memory_.window_offset(std::uint32_t{seg} << 4);
+    const std::uint32_t size = memory_.video().window_size();
+    if (count > 0 && segment < size && (size - segment >= 0x10000 || batch.below(0, count, size - segment) == count)) {
+      MemoryDevice& video = video_for_store();
+      if (one_stretch(video, count)) {
+        video.mem_store(StoreStretch{batch, segment, 0, count});
+        advance(count * kVideoMemoryCost);
+        return;
+      }
+    }
+    batch_in_stretches(seg, count, batch);
+  }
+  void batch_in_stretches(std::uint16_t seg, std::uint32_t count, const StoreBatch& batch);
+  void fill32_in_stretches(std::uint16_t seg, std::uint16_t off, std::uint32_t v, std::uint32_t count);
+  // Stores: a batch's or a run of doublewords, as the loop sees them.
   template <class Stores>
-  void store_batch(std::uint16_t seg, std::uint32_t count, const Stores& stores);
+  void store_in_stretches(std::uint16_t seg, std::uint32_t count, const Stores& stores);
   void service();
   void run_due_events();
   void deliver_interrupts();

@@ -53,10 +53,22 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   void out8(std::uint16_t port, std::uint8_t value) override;
   bool out16(std::uint16_t port, std::uint16_t value) override;
 
-  // --- the CPU's view of video memory (vga_memory.cpp) ---
-  std::uint8_t mem_read8(std::uint32_t address) override;
-  void mem_write8(std::uint32_t address, std::uint8_t value) override;
-  void mem_fill32(std::uint32_t address, std::uint32_t value, std::uint32_t count) override;
+  // --- the CPU's view of video memory: reads (vga_memory.cpp), stores (vga_stores.cpp) ---
+  // Offsets into the window the graphics controller chooses.
+  std::uint8_t mem_read8(std::uint32_t offset) override;
+  void mem_write8(std::uint32_t offset, std::uint8_t value) override;
+  void mem_fill32(std::uint32_t offset, std::uint32_t value, std::uint32_t count) override;
+  void mem_store(const StoreStretch& stretch) override;
+  // The lines up to now drawn, before a store at or after the horizon.
+  void bring_up_to_date() override { catch_up(machine_.now()); }
+  // Plain stores (write mode 0 without rotation, logic, set/reset or bit
+  // mask, chain-4 or unchained) take the fast way of their layout into the
+  // planes (on, as from power-on) or the card's whole write path like every
+  // other store (off: for tests that hold the two against each other).
+  void use_fast_stores(bool on) {
+    fast_stores_ = on;
+    update_write_path();
+  }
 
   // --- beam, timing and input status (vga_beam.cpp) ---
   Picos next_event() const override { return event_time_; }
@@ -119,7 +131,6 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   bool is_crtc_port(std::uint16_t port) const;
   void registers_changed();
   void update_write_path();
-  void update_store_shortcut();
   void update_store_planes();  // after a change of the map mask alone
   void timing_changed();  // after a write to the CRTC, the clocking mode or misc
   void trace_write(const char* file, int index, std::uint8_t v) {
@@ -133,8 +144,38 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   // 01 A0000h 64 KB, 10 B0000h 32 KB, 11 B8000h 32 KB.
   static constexpr std::uint32_t kWindowBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
   static constexpr std::uint32_t kWindowSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
-  bool window_offset(std::uint32_t address, std::uint32_t& offset) const;
+
+  // vga_stores.cpp
   std::uint32_t write_data(std::uint8_t value) const;
+  // A CPU byte at window offset `offset` (below 10000h) through the card's
+  // whole write path: addressing, map mask, write mode and latches.
+  void write_through_card(std::uint32_t offset, std::uint8_t value);
+  // How a store enters the planes, decided whenever the write path or the
+  // map mask changes: a plain store in chain-4 or unchained addressing goes
+  // straight to its bytes of the planes; any other goes through the card.
+  enum class WriteLayout : std::uint8_t {
+    card,         // write_through_card()
+    chain4,       // byte o at plane o & 3, plane offset o & ~3, every plane on
+    chain4_some,  // the same for the planes of `mask` only (one bit each)
+    one_plane,    // unchained, one plane on: `plane`
+    all_planes,   // unchained, the byte in every plane
+    some_planes,  // unchained, the byte in the planes whose bytes `mask` has
+    no_plane,     // unchained, no plane on: stores change nothing
+  };
+  // Unchained, `mask` has FFh in the byte of each plane a store reaches
+  // whatever the layout; chain-4, a bit for each.
+  struct StoreWay {
+    WriteLayout layout = WriteLayout::card;
+    std::uint8_t plane = 0;
+    std::uint32_t mask = 0;
+  };
+  // Each(put) with put(o, v) storing v as the CPU byte at window offset o
+  // (below 10000h) the way the layout stores it; kLoop: `each` stores in a
+  // loop (the card's way then runs in a call of its own).
+  template <bool kLoop, class Each>
+  [[gnu::always_inline]] inline void with_layout(Each each);
+  template <class Each>
+  [[gnu::noinline]] void through_card(Each each);
   std::uint32_t load_word(std::uint32_t plane_offset) const {
     std::uint32_t w;
     std::memcpy(&w, &vram_[(plane_offset & 0xFFFF) * 4u], 4);
@@ -153,7 +194,7 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   // as they were up to now are drawn first.
   void catch_up_before_store() {
     Picos now = machine_.now();
-    if (now >= draw_horizon_) catch_up(now);
+    if (now >= store_horizon()) catch_up(now);
   }
   const vga::VerticalState& beam_now() {
     catch_up(machine_.now());
@@ -218,13 +259,17 @@ class Vga : public IoDevice, public MemoryDevice, public Scheduled {
   std::vector<std::uint8_t> vram_ = std::vector<std::uint8_t>(4 * kPlaneSize);
   std::uint32_t latch_ = 0;
   bool simple_write_ = true;  // write mode 0 without rotate, logic, set/reset or bit mask
+  bool fast_stores_ = true;
+  // Which table of store ways the map mask picks from: 0 the card's, 1
+  // chain-4, 2 unchained.
+  int plain_addressing_ = 0;
+  StoreWay store_way_;
   std::uint64_t vram_generation_ = 0;
   std::uint64_t register_generation_ = 0;
 
   // The beam: the line it is on (the last line start caught up with).
   bool powered_on_ = false;  // the first line starts at the first event
   Picos event_time_ = 0;     // the first event starts the first line at time 0
-  Picos draw_horizon_ = kNever;  // the first line start not caught up with that draws
   vga::VerticalState beam_{-1, false, false};  // line -1: before the first line
   vga::LineClock line_clock_;
   Picos line_start_ = 0;

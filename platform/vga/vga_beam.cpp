@@ -87,8 +87,7 @@ void Vga::plan_ahead() {
       horizon = wrap;
     }
   }
-  draw_horizon_ = horizon;
-  machine_.memory().video_shortcut().horizon = horizon;
+  set_store_horizon(horizon);  // the first line start not caught up with that draws
   if (event != event_time_) {
     event_time_ = event;
     machine_.reschedule();

@@ -37,11 +37,7 @@ Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.add_scheduled(this);  // the first line starts at the first event (time 0)
 }
 
-Vga::~Vga() {
-  // The memory must not store into planes that are gone.
-  machine_.memory().video_shortcut() = VideoStoreShortcut{};
-  machine_.memory().map_video(nullptr);
-}
+Vga::~Vga() { machine_.memory().map_video(nullptr); }
 
 bool Vga::is_crtc_port(std::uint16_t port) const {
   return (port & 0xFFF0) == (misc_.colour_io() ? 0x3D0 : 0x3B0);
@@ -172,7 +168,7 @@ void Vga::write_sequencer(std::uint8_t index, std::uint8_t v) {
       break;
     case 0x04:  // memory mode: extended memory, odd/even disable, chain-4
       seq_.r[index] = v;
-      update_store_shortcut();  // the CPU's side only: what the display shows stays
+      update_write_path();  // the CPU's side only: what the display shows stays
       break;
     case 0x03:  // character map select: text fonts A and B in plane 2
       seq_.r[index] = v;
@@ -315,7 +311,14 @@ void Vga::registers_changed() {
 void Vga::update_write_path() {
   simple_write_ = gc_.write_mode() == 0 && gc_.rotate_count() == 0 && gc_.logical_function() == 0 &&
                   gc_.enable_set_reset() == 0 && gc_.bit_mask() == 0xFF;
-  update_store_shortcut();
+  set_window(kWindowBase[gc_.memory_map()], kWindowSize[gc_.memory_map()]);
+  // A plain store (the CPU byte as it is) in chain-4 or unchained addressing
+  // goes straight to its bytes of the planes; in odd/even addressing, or
+  // with anything else of the write path at work, it goes through the card.
+  if (!fast_stores_ || !simple_write_) plain_addressing_ = 0;
+  else if (seq_.chain4()) plain_addressing_ = 1;
+  else plain_addressing_ = seq_.odd_even_disabled() ? 2 : 0;
+  update_store_planes();
 }
 
 void Vga::timing_changed() {
@@ -330,38 +333,21 @@ void Vga::timing_changed() {
   if (moments_move) plan_ahead();
 }
 
-void Vga::update_store_shortcut() {
-  // Plain writes (write mode 0, no rotation, logic, set/reset, bit mask all
-  // ones) in chain-4 or unchained addressing store the CPU byte as it is; the
-  // memory takes those itself. Everything else comes to mem_write8().
-  VideoStoreShortcut& s = machine_.memory().video_shortcut();
-  s.planes = vram_.data();
-  s.generation = &vram_generation_;
-  s.first = kWindowBase[gc_.memory_map()];
-  s.size = 0;
-  if (!simple_write_) return;
-  if (seq_.chain4()) {
-    s.layout = VideoStoreShortcut::Layout::chain4;
-  } else if (seq_.odd_even_disabled()) {
-    s.layout = VideoStoreShortcut::Layout::planar;
-  } else {
-    return;  // odd/even addressing
-  }
-  s.size = kWindowSize[gc_.memory_map()];
-  update_store_planes();
-}
-
 void Vga::update_store_planes() {
-  // The map mask in both of the shortcut's forms (the one its layout does not use is never read).
-  VideoStoreShortcut& s = machine_.memory().video_shortcut();
-  static constexpr auto kPlaneBytes = [] {
-    std::array<std::uint32_t, 16> t{};
-    for (std::uint32_t m = 0; m < 16; ++m) t[m] = vga::plane_bytes(m);
+  // The way of each addressing for each map mask.
+  static constexpr auto kWays = [] {
+    std::array<std::array<StoreWay, 16>, 3> t{};
+    for (std::uint32_t m = 0; m < 16; ++m) {
+      t[1][m] = m == 0x0F ? StoreWay{WriteLayout::chain4, 0, m} : StoreWay{WriteLayout::chain4_some, 0, m};
+      const std::uint32_t bytes = vga::plane_bytes(m);
+      if (m == 0) t[2][m] = {WriteLayout::no_plane, 0, bytes};
+      else if (m == 0x0F) t[2][m] = {WriteLayout::all_planes, 0, bytes};
+      else if (std::has_single_bit(m)) t[2][m] = {WriteLayout::one_plane, static_cast<std::uint8_t>(std::countr_zero(m)), bytes};
+      else t[2][m] = {WriteLayout::some_planes, 0, bytes};
+    }
     return t;
   }();
-  std::uint32_t m = seq_.map_mask();
-  s.map_mask = static_cast<std::uint8_t>(m);
-  s.plane_bytes = kPlaneBytes[m];
+  store_way_ = kWays[static_cast<std::size_t>(plain_addressing_)][seq_.map_mask()];
 }
 
 }  // namespace pc

@@ -25,6 +25,7 @@ class FakeVga : public pc::IoDevice, public pc::MemoryDevice {
   explicit FakeVga(pc::Machine& m) : m_(m) {
     m.bus().claim_range(0x3C0, 0x20, this);
     m.memory().map_video(this);
+    set_window(0xA0000, 0x10000);
     for (auto& p : planes) p.fill(0);
     crtc.fill(0);
     dac.fill(0);
@@ -59,11 +60,11 @@ class FakeVga : public pc::IoDevice, public pc::MemoryDevice {
     return want ? base + kPeriod - kRetrace : base + kPeriod;
   }
 
-  std::uint8_t mem_read8(std::uint32_t a) override { return planes[0][(a - 0xA0000) & 0xFFFF]; }
-  void mem_write8(std::uint32_t a, std::uint8_t v) override {
-    if (a >= 0xB0000) return;
+  // Offsets into the window at A0000h, 64 KB.
+  std::uint8_t mem_read8(std::uint32_t o) override { return planes[0][o]; }
+  void mem_write8(std::uint32_t o, std::uint8_t v) override {
     for (int p = 0; p < 4; ++p)
-      if (map_mask & (1 << p)) planes[static_cast<std::size_t>(p)][a - 0xA0000] = v;
+      if (map_mask & (1 << p)) planes[static_cast<std::size_t>(p)][o] = v;
   }
 
   // Pixel x of the unchained row at byte `row_offset` (segment A000h).

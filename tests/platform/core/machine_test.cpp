@@ -115,16 +115,12 @@ TEST(Machine, AResetMachineStartsExactlyAsANewOne) {
   RecordingDevice ports;
   CountingEvents events;
   CountingVideo video;
-  std::vector<std::uint8_t> planes(4 * 0x10000);
-  std::uint64_t generation = 0;
   int traced = 0, observed = 0, handled = 0;
   used.bus().claim_range(0x300, 0x10, &ports);
   used.bus().claim_range(0xFFF8, 0x10, &ports);  // wraps to ports 0-7
   used.bus().claim(Pic::kCommandPort, &ports);   // over the machine's own
   used.add_scheduled(&events);
   used.memory().map_video(&video);
-  used.memory().video_shortcut() = {VideoStoreShortcut::Layout::chain4, Memory::kVideoFirst, 0x10000, 0x0F, 0,
-                                    planes.data(), &generation, kNever};
   used.set_trace_sink([&](const std::string&) { ++traced; });
   used.on_software_interrupt([&](std::uint8_t, const Regs&) { ++observed; });
   const FarPtr mine = used.register_handler("mine", [&](Regs&) { ++handled; });
@@ -169,11 +165,8 @@ TEST(Machine, AResetMachineStartsExactlyAsANewOne) {
     }
   }
   EXPECT_EQ(used.memory().video_device(), nullptr);
-  const VideoStoreShortcut& s = used.memory().video_shortcut();
-  EXPECT_EQ(s.size, 0u);
-  EXPECT_EQ(s.planes, nullptr);
-  EXPECT_EQ(s.generation, nullptr);
-  EXPECT_EQ(s.horizon, kNever);
+  EXPECT_EQ(used.memory().video().window_size(), 0u);
+  EXPECT_EQ(used.memory().video().store_horizon(), kNever);
   for (int n = 0; n < 256; ++n) {
     const auto v = static_cast<std::uint8_t>(n);
     EXPECT_EQ(used.vector(v).packed(), fresh.vector(v).packed()) << n;
@@ -199,7 +192,6 @@ TEST(Machine, AResetMachineStartsExactlyAsANewOne) {
   // Both go on alike, the old devices, observers and handlers left out.
   const int runs = events.runs;
   const int writes = video.writes;
-  const std::uint64_t changes = generation;
   const std::size_t port_writes = ports.writes.size();
   const int handled_before = handled;
   for (Machine* m : {&used, &fresh}) {
@@ -215,7 +207,6 @@ TEST(Machine, AResetMachineStartsExactlyAsANewOne) {
   EXPECT_EQ(used.in8(0x300), 0xFF);
   EXPECT_EQ(events.runs, runs);
   EXPECT_EQ(video.writes, writes);
-  EXPECT_EQ(generation, changes);
   EXPECT_EQ(ports.writes.size(), port_writes);  // the end of each BIOS tick to the new PIC
   EXPECT_EQ(traced, 1);
   EXPECT_EQ(observed, 1);

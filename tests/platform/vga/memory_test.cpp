@@ -150,10 +150,10 @@ TEST(Addressing, MemoryMapSelectChoosesTheWindow) {
   }
 }
 
-// Plain writes go straight into the planes without a call into the card; in
-// every setting (those it covers and those it must leave to the card) the
-// planes end up as the card's own write path leaves them.
-TEST(StoreShortcut, LeavesThePlanesAsTheCardsWritePathDoes) {
+// Plain writes take their layout's fast way into the planes; in every
+// setting (those it covers and those it must leave to the card) the planes end
+// up as the card's whole write path leaves them.
+TEST(FastStores, LeaveThePlanesAsTheCardsWritePathDoes) {
   struct Case {
     const char* name;
     std::function<void(VgaMachine&)> mode;
@@ -187,8 +187,9 @@ TEST(StoreShortcut, LeavesThePlanesAsTheCardsWritePathDoes) {
                           {0xA000, 0xFFFF, 2}, {0xA000, 0xFFFE, 4}, {0xB000, 0x0010, 1}, {0xB000, 0x7FFF, 2},
                           {0xB800, 0x0021, 4}, {0xB800, 0x7FFE, 4}, {0xBFFF, 0x000F, 2}};
   for (const Case& c : cases) {
-    VgaMachine shortcut, card;
-    for (VgaMachine* pc : {&shortcut, &card}) {
+    VgaMachine fast, card;
+    card.vga.use_fast_stores(false);
+    for (VgaMachine* pc : {&fast, &card}) {
       c.mode(*pc);
       for (int p = 0; p < 4; ++p)
         for (std::uint32_t o = 0; o < 0x10000; o += 97) pc->vga.set_plane_byte(p, static_cast<std::uint16_t>(o), 0xA5);
@@ -196,22 +197,19 @@ TEST(StoreShortcut, LeavesThePlanesAsTheCardsWritePathDoes) {
       pc->write_indexed(0x3C4, c.sequencer);
       pc->write_indexed(0x3CE, c.graphics);
     }
-    std::uint32_t value = 0x8C4D2E17;
-    for (const Store& st : stores) {
-      value = value * 1664525u + 1013904223u;
-      if (st.bytes == 1) shortcut.m.write8(st.segment, st.offset, static_cast<std::uint8_t>(value));
-      else if (st.bytes == 2) shortcut.m.write16(st.segment, st.offset, static_cast<std::uint16_t>(value));
-      else shortcut.m.write32(st.segment, st.offset, value);
-      std::uint32_t a = pc::linear(st.segment, st.offset);
-      for (int b = 0; b < st.bytes; ++b) {
-        std::uint32_t at = (a + static_cast<std::uint32_t>(b)) & 0xFFFFF;
-        if (pc::Memory::is_video(at)) card.vga.mem_write8(at, static_cast<std::uint8_t>(value >> (8 * b)));
+    for (VgaMachine* pc : {&fast, &card}) {
+      std::uint32_t value = 0x8C4D2E17;
+      for (const Store& st : stores) {
+        value = value * 1664525u + 1013904223u;
+        if (st.bytes == 1) pc->m.write8(st.segment, st.offset, static_cast<std::uint8_t>(value));
+        else if (st.bytes == 2) pc->m.write16(st.segment, st.offset, static_cast<std::uint16_t>(value));
+        else pc->m.write32(st.segment, st.offset, value);
       }
     }
     int differ = 0;
     for (int p = 0; p < 4; ++p)
       for (std::uint32_t o = 0; o < 0x10000; ++o)
-        differ += shortcut.vga.plane_byte(p, static_cast<std::uint16_t>(o)) != card.vga.plane_byte(p, static_cast<std::uint16_t>(o));
+        differ += fast.vga.plane_byte(p, static_cast<std::uint16_t>(o)) != card.vga.plane_byte(p, static_cast<std::uint16_t>(o));
     EXPECT_EQ(differ, 0) << c.name;
   }
 }
