@@ -9,8 +9,6 @@
 //   --solo C,C,...     hear only these channels (0-7)
 //   --orders A-B       start at order entry A; stop once entry B has played
 //   --volume V         the player's master volume (0-64) from the first row on
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,6 +24,7 @@
 #endif
 
 #include "host/host_error.h"
+#include "host/outputs/file_identity.h"
 #include "host/outputs/wav_writer.h"
 #include "tools/module_pc/module_pc.h"
 
@@ -111,11 +110,6 @@ std::optional<double> parse_seconds(const char* text) {
   return seconds;
 }
 
-// Whether `out` names the file `in` is (through links, or as a hard link).
-bool same_file(const char* in, const char* out) {
-  struct stat a, b;
-  return stat(in, &a) == 0 && stat(out, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 }  // namespace
 
@@ -150,7 +144,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!std::filesystem::is_regular_file(module)) usage("no such module file");
-  if (same_file(argv[1], argv[3])) refuse(std::string("the output ") + argv[3] + " is the module itself");
+  const std::optional<host::FileIdentity> out = host::identity_of(argv[3]);
+  if (out && out == host::identity_of(argv[1])) refuse(std::string("the output ") + argv[3] + " is the module itself");
   const std::string name = module.filename().string();
   WavSink wav;
   module_pc::ModulePc module_pc(module.has_parent_path() ? module.parent_path() : std::filesystem::path("."), name,
