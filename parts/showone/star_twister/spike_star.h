@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "parts/showone/star_twister/pipeline/triangle_edges.h"
+#include "parts/shared/flat_triangle/triangle_edges.h"
 
 // The spike star: 15 vertices turned in the screen plane, swayed sideways and
 // projected at a varying depth into the star's drawing space (screen column =

@@ -1,7 +1,7 @@
 #include "parts/showone/star_twister/star_spans.h"
 
-#include "parts/showone/star_twister/pipeline/span_walk.h"
-#include "parts/showone/star_twister/pipeline/unchained_spans.h"
+#include "parts/shared/flat_triangle/span_walk.h"
+#include "parts/shared/flat_triangle/unchained_spans.h"
 #include "parts/showone/star_twister/tables/fixed_tables.h"
 
 namespace star_twister {

@@ -4,9 +4,9 @@
 
 #include "frame/vga/pages.h"
 #include "frame/vga/palette.h"
+#include "parts/shared/flat_triangle/erase_span_list.h"
+#include "parts/shared/flat_triangle/triangle_edges.h"
 #include "parts/showone/star_twister/ball_chain.h"
-#include "parts/showone/star_twister/pipeline/erase_span_list.h"
-#include "parts/showone/star_twister/pipeline/triangle_edges.h"
 #include "parts/showone/star_twister/spike_star.h"
 #include "parts/showone/star_twister/star_spans.h"
 #include "parts/showone/star_twister/twister_bar.h"

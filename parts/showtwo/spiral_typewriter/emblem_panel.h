@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "parts/showone/star_twister/pipeline/triangle_edges.h"
+#include "parts/shared/flat_triangle/triangle_edges.h"
 #include "parts/showtwo/spiral_typewriter/planar_spans.h"
 #include "parts/showtwo/spiral_typewriter/projection.h"
 #include "platform/core/machine.h"

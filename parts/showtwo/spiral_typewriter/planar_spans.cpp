@@ -1,7 +1,7 @@
 #include "parts/showtwo/spiral_typewriter/planar_spans.h"
 
 #include "frame/vga/ports.h"
-#include "parts/showone/star_twister/pipeline/span_walk.h"
+#include "parts/shared/flat_triangle/span_walk.h"
 #include "parts/showtwo/spiral_typewriter/tables/spiral_tables.h"
 
 namespace spiral_typewriter {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <span>
 
-#include "parts/showone/star_twister/pipeline/erase_span_list.h"
-#include "parts/showone/star_twister/pipeline/triangle_edges.h"
+#include "parts/shared/flat_triangle/erase_span_list.h"
+#include "parts/shared/flat_triangle/triangle_edges.h"
 #include "platform/core/machine.h"
 
 // The spiral typewriter's copy of the span fill, for the 16-colour planar

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <span>
 
-#include "parts/showone/star_twister/pipeline/triangle_edges.h"
+#include "parts/shared/flat_triangle/triangle_edges.h"
 #include "parts/showtwo/spiral_typewriter/tables/spiral_tables.h"
 
 // project_vertices: turns vertices about x, y and z in angle_720 steps and

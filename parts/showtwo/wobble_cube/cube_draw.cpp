@@ -4,8 +4,8 @@
 
 #include "parts/shared/angle_720/projection_720.h"
 #include "parts/shared/angle_720/rotate_720.h"
-#include "parts/showone/star_twister/pipeline/span_walk.h"
-#include "parts/showone/star_twister/pipeline/unchained_spans.h"
+#include "parts/shared/flat_triangle/span_walk.h"
+#include "parts/shared/flat_triangle/unchained_spans.h"
 
 namespace wobble_cube {
 

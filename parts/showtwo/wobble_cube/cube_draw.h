@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "parts/showone/star_twister/pipeline/triangle_edges.h"
+#include "parts/shared/flat_triangle/triangle_edges.h"
 #include "parts/showtwo/wobble_cube/tables/wobble_tables.h"
 #include "platform/core/machine.h"
 

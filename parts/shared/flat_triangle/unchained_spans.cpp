@@ -1,4 +1,4 @@
-#include "parts/showone/star_twister/pipeline/unchained_spans.h"
+#include "parts/shared/flat_triangle/unchained_spans.h"
 
 #include "frame/vga/copies.h"
 #include "frame/vga/ports.h"

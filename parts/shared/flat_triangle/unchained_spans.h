@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "parts/showone/star_twister/pipeline/erase_span_list.h"
+#include "parts/shared/flat_triangle/erase_span_list.h"
 #include "platform/core/machine.h"
 
 // Span writing and erasing in an unchained 256-colour page (each byte address

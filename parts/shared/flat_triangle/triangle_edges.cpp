@@ -1,4 +1,4 @@
-#include "parts/showone/star_twister/pipeline/triangle_edges.h"
+#include "parts/shared/flat_triangle/triangle_edges.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "parts/showone/star_twister/pipeline/triangle_edges.h"
+#include "parts/shared/flat_triangle/triangle_edges.h"
 
 // The row walk that every copy of the span fill shares: for each row of a
 // sorted triangle, find the row's place in the page, take the two edge x
