@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "host/outputs/audio_recorder.h"
+#include "host/outputs/data_files.h"
 #include "host/outputs/file_identity.h"
 #include "host/headless_front_end.h"
 #include "host/host_error.h"
@@ -169,7 +170,8 @@ void say(const std::string& name, const std::string& message) {
 
 }  // namespace
 
-int run_program(const std::string& name, pc::ProgramMain program, const std::vector<std::string>& args) {
+int run_program(const std::string& name, pc::ProgramMain program, const std::vector<std::string>& args,
+                std::span<const std::string_view> data_files) {
   ParseResult parsed = parse_options(args);
   if (!parsed.error.empty()) {
     say(name, parsed.error);
@@ -196,6 +198,12 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   if (std::string why = folder_unreadable(options.data_dir); !why.empty()) {
     say(name, "data folder '" + options.data_dir.string() + "' cannot be read: " + why);
     return kExitHostError;
+  }
+
+  // No output overwrites what the program reads.
+  if (std::string why = output_onto_data_file(options, DataFiles(options.data_dir, data_files)); !why.empty()) {
+    say(name, why);
+    return kExitUsage;
   }
 
   // Every output is opened first, so a bad path fails before a window opens.
@@ -291,10 +299,11 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   return exit_code;
 }
 
-int host_main(int argc, char** argv, const char* name, pc::ProgramMain program) {
+int host_main(int argc, char** argv, const char* name, pc::ProgramMain program,
+              std::span<const std::string_view> data_files) {
   install_stop_signals();
   std::vector<std::string> args(argv + 1, argv + argc);
-  return run_program(name, program, args);
+  return run_program(name, program, args, data_files);
 }
 
 }  // namespace host

@@ -15,10 +15,11 @@
 
 namespace host_test {
 
-RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args) {
+RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args,
+                    std::span<const std::string_view> data_files) {
   RunOutcome outcome;
   testing::internal::CaptureStderr();
-  outcome.exit_code = host::run_program("host_test", program, args);
+  outcome.exit_code = host::run_program("host_test", program, args, data_files);
   outcome.errors = testing::internal::GetCapturedStderr();
   return outcome;
 }

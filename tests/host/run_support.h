@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/pc.h"
@@ -17,7 +19,9 @@ struct RunOutcome {
   std::string errors;  // what the run wrote to standard error
 };
 
-RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args);
+// `data_files`: the files the program reads from its data folder.
+RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args,
+                    std::span<const std::string_view> data_files = {});
 
 // The same run in a child process, after `setup` has run there (a limit, a
 // signal's disposition, another user), so that what it changes stays there.
