@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "host/outputs/audio_recorder.h"
 #include "host/outputs/data_files.h"
 #include "host/outputs/file_identity.h"
+#include "host/outputs/pipe_feeder.h"
 #include "host/headless_front_end.h"
 #include "host/host_error.h"
 #include "host/options.h"
@@ -152,6 +154,25 @@ bool writes_to_standard_output(const Options& options) {
   return false;
 }
 
+// While a run has its outputs open: the line that says which named pipe it
+// waits for, its reader not there yet.
+class ReaderWaitNotice {
+ public:
+  ReaderWaitNotice(const Options& options, std::function<void(const std::string&)> tell) {
+    PipeFeeder::set_reader_wait_notice([&options, tell = std::move(tell)](const FileIdentity& pipe) {
+      const std::pair<const char*, const std::filesystem::path*> outputs[] = {
+          {"--video", &options.video}, {"--audio", &options.audio}, {"--trace", &options.trace}};
+      for (const auto& [option, path] : outputs)
+        if (!path->empty() && identity_of(*path) == pipe)
+          return tell("waiting for a reader of '" + path->string() + "' (" + option + ")");
+      tell("waiting for a reader of a pipe");
+    });
+  }
+  ~ReaderWaitNotice() { PipeFeeder::set_reader_wait_notice(nullptr); }
+  ReaderWaitNotice(const ReaderWaitNotice&) = delete;
+  ReaderWaitNotice& operator=(const ReaderWaitNotice&) = delete;
+};
+
 // Why DOS could not list or open the folder's files, or "" when it can.
 std::string folder_unreadable(const std::filesystem::path& folder) {
   if (faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
@@ -245,6 +266,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     say(name, message);
   };
   StatusAwareStderr diagnostics(*front);
+  const ReaderWaitNotice reader_wait(options, tell);
 
   int exit_code = 0;
   auto pc = std::make_unique<pc::Pc>(options.data_dir);

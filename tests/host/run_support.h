@@ -40,12 +40,16 @@ class HostChild {
   HostChild& operator=(const HostChild&) = delete;
   pid_t pid() const { return pid_; }
   bool running() const;
+  // The first line the child writes to standard error, or what came of it
+  // within `limit` (wait() then gives only the rest).
+  std::string first_error_line(std::chrono::milliseconds limit);
   // Waits for the end; a child that has not ended after `limit` is killed.
   ChildOutcome wait(std::chrono::seconds limit = std::chrono::seconds(30));
 
  private:
   pid_t pid_ = -1;
   int errors_ = -1;  // the reading end of the child's standard error
+  std::string read_ahead_;  // read past the first line
   bool reaped_ = false;
 };
 ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,

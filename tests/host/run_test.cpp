@@ -828,6 +828,39 @@ TEST(HostRun, NamedPipesOpenAndEndInTheOrderTheirReadersTakeThem) {
   }
 }
 
+// A named pipe that nobody opens: the run waits for its reader, and after
+// a second says once which output waits; signals still end the run. The
+// video waits while the show runs (its queue full), the trace at the end.
+TEST(HostRun, ARunWaitingForAReaderSaysSoOnce) {
+  const char* const options[] = {"--video", "--trace"};
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<std::unique_ptr<host_test::HostChild>> children;
+  g_frames = 100'000;
+  for (const char* option : options) {
+    dirs.push_back(std::make_unique<TempDir>(std::string("no_reader") + (option + 2)));
+    const std::filesystem::path fifo = *dirs.back() / "p";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    children.push_back(std::make_unique<host_test::HostChild>(
+        moving_program,
+        std::vector<std::string>{"--headless", "--data", dirs.back()->path().string(), "--seconds",
+                                 option == std::string("--trace") ? "1" : "1000", option, fifo.string()},
+        install_stop_signals_afresh));
+  }
+  for (std::size_t i = 0; i < std::size(options); ++i) {
+    SCOPED_TRACE(options[i]);
+    const std::string fifo = (*dirs[i] / "p").string();
+    const std::string notice = "host_test: waiting for a reader of '" + fifo + "' (" + options[i] + ")\n";
+    EXPECT_EQ(children[i]->first_error_line(std::chrono::seconds(10)), notice);
+    EXPECT_TRUE(children[i]->running());
+    kill(children[i]->pid(), SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // two signals, not one pending
+    kill(children[i]->pid(), SIGINT);
+    host_test::ChildOutcome r = children[i]->wait(std::chrono::seconds(10));
+    EXPECT_EQ(r.exit_code, 128 + SIGINT);
+    EXPECT_EQ(r.errors, "host_test: cannot finish '" + fifo + "': no reader opened it\n");
+  }
+}
+
 // Signals while a pipe does not drain, its reader never there or never
 // reading: the show ends and the files are complete at once; the pipe is
 // given up on at the next signal, or after PipeFeeder's stall limit; the run
@@ -907,7 +940,10 @@ TEST(HostRun, APipeThatDoesNotDrainIsGivenUpOnAfterAStop) {
     ASSERT_TRUE(ended[i]);
     const auto waited = *ended[i] - last_signal[i];
     EXPECT_EQ(r.exit_code, 128 + cases[i].signals[0]);
-    EXPECT_EQ(r.errors, "host_test: cannot finish '" + (*dirs[i] / "v").string() + "': " + cases[i].why + "\n");
+    const std::string waited_for = cases[i].reader ? "" : "host_test: waiting for a reader of '" +
+                                                             (*dirs[i] / "v").string() + "' (--video)\n";
+    EXPECT_EQ(r.errors,
+              waited_for + "host_test: cannot finish '" + (*dirs[i] / "v").string() + "': " + cases[i].why + "\n");
     if (cases[i].signals.size() > 1) {
       EXPECT_LT(waited, PipeFeeder::kStallLimit / 2);
     } else {
