@@ -222,7 +222,8 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   }
 
   // No output overwrites what the program reads.
-  if (std::string why = output_onto_data_file(options, DataFiles(options.data_dir, data_files)); !why.empty()) {
+  const DataFiles read_files(options.data_dir, data_files);
+  if (std::string why = output_onto_data_file(options, read_files); !why.empty()) {
     say(name, why);
     return kExitUsage;
   }
@@ -232,7 +233,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   std::unique_ptr<Recorder> recorder;
   set_outputs_complete(false);  // until recorder->finish below: signals end nothing early
   try {
-    recorder = std::make_unique<Recorder>(options, try_window);
+    recorder = std::make_unique<Recorder>(options, try_window, read_files);
   } catch (const HostError& e) {
     say(name, e.what());
     return kExitHostError;

@@ -75,6 +75,29 @@ TEST(DataFiles, AnOutputOntoAFileTheProgramReadsIsRefusedBeforeAnythingIsWritten
   }
 }
 
+// A still whose name in the still folder leads to one of the program's
+// files is not written: the run ends there with one line.
+TEST(DataFiles, AStillIsNotWrittenOntoAFileTheProgramReads) {
+  TempDir dir("still_onto_data_file");
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / "jx_torvi.s3m") << "module";
+  for (const char* option : {"--png", "--canvas"}) {
+    SCOPED_TRACE(option);
+    const fs::path stills = dir / (option + 2);
+    fs::create_directories(stills);
+    const fs::path second = stills / (option == std::string("--png") ? "frame_000002.png" : "canvas_000002.png");
+    fs::create_symlink(dir / "data" / "jx_torvi.s3m", second);
+    host_test::RunOutcome r = host_test::run_host(
+        short_program, {"--headless", "--data", (dir / "data").string(), option, stills.string()}, kReads);
+    EXPECT_EQ(r.exit_code, kExitHostError);
+    EXPECT_EQ(r.errors, "host_test: will not write '" + second.string() +
+                            "': it is the data file \"jx_torvi.s3m\" that the program reads\n");
+    const std::vector<std::uint8_t> module = host_test::read_file(dir / "data" / "jx_torvi.s3m");
+    EXPECT_EQ(std::string(module.begin(), module.end()), "module");
+    EXPECT_EQ(std::distance(fs::directory_iterator(stills), fs::directory_iterator()), 2);  // the first and the link
+  }
+}
+
 // Into the data folder (the current directory by default) beside the
 // program's files, or onto a name DOS would not take for one of them.
 TEST(DataFiles, OutputsBesideTheProgramsFilesStayAllowed) {
