@@ -22,6 +22,11 @@ constexpr demo_frame::ProgramConstants kShowOne{
     .parts = kParts,
 };
 
+// The names the program and its parts open.
+constexpr std::string_view kDataFiles[] = {kShowOne.module_name, window_cube::kFilePictureName,
+                                           maze_walk::kTextureFile};
+
 }  // namespace
 
 void showone_main(pc::Pc& pc) { demo_frame::demo_main(pc, kShowOne); }
+std::span<const std::string_view> showone_data_files() { return kDataFiles; }

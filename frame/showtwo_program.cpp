@@ -24,6 +24,11 @@ constexpr demo_frame::ProgramConstants kShowTwo{
     .parts = kParts,
 };
 
+// The names the program and its parts open.
+constexpr std::string_view kDataFiles[] = {kShowTwo.module_name, letter_quads::kPictureFile,
+                                           texture_distortion::kTextureFile};
+
 }  // namespace
 
 void showtwo_main(pc::Pc& pc) { demo_frame::demo_main(pc, kShowTwo); }
+std::span<const std::string_view> showtwo_data_files() { return kDataFiles; }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -18,7 +19,9 @@
 #include <sstream>
 
 #include "host/outputs/audio_recorder.h"
+#include "host/outputs/data_files.h"
 #include "host/outputs/file_identity.h"
+#include "host/outputs/pipe_feeder.h"
 #include "host/headless_front_end.h"
 #include "host/host_error.h"
 #include "host/options.h"
@@ -151,6 +154,25 @@ bool writes_to_standard_output(const Options& options) {
   return false;
 }
 
+// While a run has its outputs open: the line that says which named pipe it
+// waits for, its reader not there yet.
+class ReaderWaitNotice {
+ public:
+  ReaderWaitNotice(const Options& options, std::function<void(const std::string&)> tell) {
+    PipeFeeder::set_reader_wait_notice([&options, tell = std::move(tell)](const FileIdentity& pipe) {
+      const std::pair<const char*, const std::filesystem::path*> outputs[] = {
+          {"--video", &options.video}, {"--audio", &options.audio}, {"--trace", &options.trace}};
+      for (const auto& [option, path] : outputs)
+        if (!path->empty() && identity_of(*path) == pipe)
+          return tell("waiting for a reader of '" + path->string() + "' (" + option + ")");
+      tell("waiting for a reader of a pipe");
+    });
+  }
+  ~ReaderWaitNotice() { PipeFeeder::set_reader_wait_notice(nullptr); }
+  ReaderWaitNotice(const ReaderWaitNotice&) = delete;
+  ReaderWaitNotice& operator=(const ReaderWaitNotice&) = delete;
+};
+
 // Why DOS could not list or open the folder's files, or "" when it can.
 std::string folder_unreadable(const std::filesystem::path& folder) {
   if (faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
@@ -169,7 +191,8 @@ void say(const std::string& name, const std::string& message) {
 
 }  // namespace
 
-int run_program(const std::string& name, pc::ProgramMain program, const std::vector<std::string>& args) {
+int run_program(const std::string& name, pc::ProgramMain program, const std::vector<std::string>& args,
+                std::span<const std::string_view> data_files) {
   ParseResult parsed = parse_options(args);
   if (!parsed.error.empty()) {
     say(name, parsed.error);
@@ -198,12 +221,19 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     return kExitHostError;
   }
 
+  // No output overwrites what the program reads.
+  const DataFiles read_files(options.data_dir, data_files);
+  if (std::string why = output_onto_data_file(options, read_files); !why.empty()) {
+    say(name, why);
+    return kExitUsage;
+  }
+
   // Every output is opened first, so a bad path fails before a window opens.
   const bool try_window = !options.headless && display_available();
   std::unique_ptr<Recorder> recorder;
   set_outputs_complete(false);  // until recorder->finish below: signals end nothing early
   try {
-    recorder = std::make_unique<Recorder>(options, try_window);
+    recorder = std::make_unique<Recorder>(options, try_window, read_files);
   } catch (const HostError& e) {
     say(name, e.what());
     return kExitHostError;
@@ -237,6 +267,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     say(name, message);
   };
   StatusAwareStderr diagnostics(*front);
+  const ReaderWaitNotice reader_wait(options, tell);
 
   int exit_code = 0;
   auto pc = std::make_unique<pc::Pc>(options.data_dir);
@@ -291,10 +322,11 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   return exit_code;
 }
 
-int host_main(int argc, char** argv, const char* name, pc::ProgramMain program) {
+int host_main(int argc, char** argv, const char* name, pc::ProgramMain program,
+              std::span<const std::string_view> data_files) {
   install_stop_signals();
   std::vector<std::string> args(argv + 1, argv + argc);
-  return run_program(name, program, args);
+  return run_program(name, program, args, data_files);
 }
 
 }  // namespace host

@@ -136,6 +136,12 @@ void run_launcher(pc::Pc& pc, player::Player& player) {
 
 }  // namespace launcher
 
+namespace {
+constexpr std::string_view kDataFiles[] = {launcher::data::kModuleNameText, launcher::data::kProgramNameText};
+}  // namespace
+
+std::span<const std::string_view> launcher_data_files() { return kDataFiles; }
+
 void launcher_main(pc::Pc& pc) {
   player::Player player(pc.machine, pc.dos.reserve_image(player::layout::kDataParagraphs));
   launcher::run_launcher(pc, player);

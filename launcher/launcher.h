@@ -1,6 +1,9 @@
 // The launcher: plays "kumbro.s3m" while DOS runs "plun.exe", then stops the
 // music, sets text mode 3 and exits with code 0.
 #pragma once
+#include <span>
+#include <string_view>
+
 #include "platform/pc/pc.h"
 
 namespace player {
@@ -9,6 +12,8 @@ class Player;
 
 // The program's entry; ends through DOS 4Ch (pc::ProgramExit with code 0).
 void launcher_main(pc::Pc& pc);
+// The files it reads from the data folder: the module and the program it runs.
+std::span<const std::string_view> launcher_data_files();
 
 namespace launcher {
 

@@ -21,15 +21,27 @@ std::int64_t steady_now() {
       .count();
 }
 
+std::function<void(const FileIdentity&)>& reader_wait_notice() {
+  static std::function<void(const FileIdentity&)> notice;
+  return notice;
+}
+
 }  // namespace
+
+void PipeFeeder::set_reader_wait_notice(std::function<void(const FileIdentity&)> notice) {
+  reader_wait_notice() = std::move(notice);
+}
 
 PipeFeeder::PipeFeeder(int fd, Start start, std::size_t max_queued)
     : fd_(fd), awaiting_reader_(start == Start::kWhenReaderComes), max_queued_(max_queued) {
   if (!awaiting_reader_) {
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     opened_ = true;
+  } else {
+    named_ = identity_of_descriptor(fd_);
   }
   note_progress();
+  started_ = last_progress_;
   thread_ = std::thread([this] { run(); });
 }
 
@@ -45,13 +57,24 @@ PipeFeeder::~PipeFeeder() {
 
 void PipeFeeder::note_progress() { last_progress_ = steady_now(); }
 
+void PipeFeeder::tell_if_no_reader(std::unique_lock<std::mutex>& lock) {
+  if (told_ || opened_ || done_ || !named_ || !reader_wait_notice()) return;
+  if (steady_now() - started_ < std::chrono::nanoseconds(kReaderWait).count()) return;
+  told_ = true;
+  lock.unlock();
+  reader_wait_notice()(*named_);
+  lock.lock();
+}
+
 int PipeFeeder::write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::unique_lock lock(mutex_);
   // A write larger than the queue still goes in, once the queue is empty.
   // After a stop signal the run is ending: it waits for no reader.
-  while (!error_ && !done_ && queued_ != 0 && queued_ + size > max_queued_ && !stop_signal())
+  while (!error_ && !done_ && queued_ != 0 && queued_ + size > max_queued_ && !stop_signal()) {
     changed_.wait_for(lock, kTick);
+    tell_if_no_reader(lock);
+  }
   if (error_) return error_;
   if (ending_ || done_ || size == 0) return 0;
   queue_.emplace_back(bytes, bytes + size);
@@ -73,6 +96,7 @@ int PipeFeeder::finish() {
     std::optional<std::int64_t> stop_seen;  // when this wait first saw a stop signal
     while (!done_) {
       changed_.wait_for(lock, kTick);
+      tell_if_no_reader(lock);
       const int signals = stop_signal_count();
       if (done_ || signals == 0 || give_up_) continue;
       const std::int64_t now = steady_now();

@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "host/outputs/file_identity.h"
 
 namespace host {
 
@@ -22,9 +26,17 @@ namespace host {
 // Once a stop signal has come, finish() gives up on a pipe whose reader
 // does not take what is left: at the next signal, or when the reader has
 // taken nothing for kStallLimit. The pipe is then closed as it is.
+//
+// A run that waits for a named pipe nobody has opened for kReaderWait says
+// so once, through the notice set with set_reader_wait_notice.
 class PipeFeeder {
  public:
   static constexpr std::chrono::seconds kStallLimit{5};
+  static constexpr std::chrono::seconds kReaderWait{1};
+
+  // Called on the waiting thread (the run's, in write() or finish()), once
+  // per named pipe, with the pipe's identity. Set while no feeder waits.
+  static void set_reader_wait_notice(std::function<void(const FileIdentity&)> notice);
 
   enum class Start {
     kOpen,             // `fd` is the open pipe
@@ -56,6 +68,8 @@ class PipeFeeder {
   bool open_when_reader_comes();
   int write_out(const std::vector<std::uint8_t>& chunk);
   void note_progress();
+  // Gives the notice when this pipe has waited long enough for its reader.
+  void tell_if_no_reader(std::unique_lock<std::mutex>& lock);
 
   int fd_;
   bool awaiting_reader_;
@@ -71,6 +85,9 @@ class PipeFeeder {
   std::atomic<bool> give_up_{false};
   std::atomic<bool> opened_{false};
   std::atomic<std::int64_t> last_progress_{0};  // steady clock, nanoseconds
+  std::optional<FileIdentity> named_;  // a named pipe awaiting its reader
+  std::int64_t started_ = 0;           // steady clock, nanoseconds
+  bool told_ = false;                  // the notice was given
   std::thread thread_;
 };
 

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "host/canvas.h"
 #include "host/host_error.h"
@@ -25,8 +26,8 @@ std::filesystem::path Recorder::still_path(const std::filesystem::path& dir, con
   return dir / name;
 }
 
-Recorder::Recorder(const Options& options, bool window_canvas)
-    : options_(options), window_canvas_(window_canvas) {
+Recorder::Recorder(const Options& options, bool window_canvas, DataFiles data_files)
+    : options_(options), window_canvas_(window_canvas), data_files_(std::move(data_files)) {
   if (!options_.png_dir.empty()) prepare_still_folder(options_.png_dir);
   if (!options_.canvas_dir.empty()) prepare_still_folder(options_.canvas_dir);
   if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace);
@@ -44,6 +45,13 @@ void Recorder::guarded(F&& f) {
   }
 }
 
+void Recorder::write_still(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgb) {
+  if (std::string name = data_files_.read_as(path); !name.empty())
+    throw HostError("will not write '" + path.string() + "': it is the data file \"" + name +
+                    "\" that the program reads");
+  write_png(path, width, height, rgb);
+}
+
 bool Recorder::wants_stills(std::uint64_t frame_number) const {
   return frame_number % options_.every == 0;
 }
@@ -56,16 +64,17 @@ void Recorder::on_frame(const pc::FrameImage& frame) {
     if (!options_.png_dir.empty()) {
       if (frame.width > 0 && frame.height > 0 &&
           frame.rgb.size() >= static_cast<std::size_t>(frame.width) * frame.height * 3) {
-        write_png(still_path(options_.png_dir, "frame", frame.number), frame.width, frame.height, frame.rgb.data());
+        write_still(still_path(options_.png_dir, "frame", frame.number), frame.width, frame.height,
+                    frame.rgb.data());
       } else {
-        write_png(still_path(options_.png_dir, "frame", frame.number), 1, 1, frame.border);
+        write_still(still_path(options_.png_dir, "frame", frame.number), 1, 1, frame.border);
       }
     }
     if (!options_.canvas_dir.empty() && !window_canvas_) {
       Canvas canvas;
       render_canvas(frame, canvas);
-      write_png(still_path(options_.canvas_dir, "canvas", frame.number), kCanvasWidth, kCanvasHeight,
-                canvas.rgb.data());
+      write_still(still_path(options_.canvas_dir, "canvas", frame.number), kCanvasWidth, kCanvasHeight,
+                  canvas.rgb.data());
     }
   });
 }

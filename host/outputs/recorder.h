@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/outputs/audio_recorder.h"
+#include "host/outputs/data_files.h"
 #include "host/options.h"
 #include "host/outputs/trace_writer.h"
 #include "host/outputs/video_recorder.h"
@@ -21,8 +22,9 @@ namespace host {
 class Recorder {
  public:
   // With `window_canvas` the window writes the --canvas stills itself (read
-  // back from the screen); otherwise the recorder renders them.
-  Recorder(const Options& options, bool window_canvas);
+  // back from the screen); otherwise the recorder renders them. No still
+  // is written onto one of `data_files` (a still's name that leads there).
+  Recorder(const Options& options, bool window_canvas, DataFiles data_files = {});
 
   void on_frame(const pc::FrameImage& frame);
   void on_trace(const std::string& line);
@@ -42,9 +44,11 @@ class Recorder {
  private:
   template <class F>
   void guarded(F&& f);
+  void write_still(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgb);
 
   Options options_;
   bool window_canvas_;
+  DataFiles data_files_;
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<VideoRecorder> video_;
   std::unique_ptr<AudioRecorder> audio_;

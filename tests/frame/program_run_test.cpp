@@ -1,12 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "frame/programs.h"
 #include "tests/frame/dos_log.h"
 #include "tests/frame/temp_folder.h"
 
 namespace {
+
+// The names a run opened, which the program's list of its data files (the
+// host keeps every output off them) must hold, no more, no fewer.
+std::set<std::string> opened_names(const frame_test::ProgramLog& log) {
+  std::set<std::string> names;
+  for (const auto& d : log.dos)
+    if (d.ah == 0x3D) names.insert(d.name);
+  return names;
+}
+std::set<std::string> listed(std::span<const std::string_view> files) {
+  return std::set<std::string>(files.begin(), files.end());
+}
 
 // showone from start to exit, with and without its music module.
 class ShowOneRun : public ::testing::TestWithParam<bool> {
@@ -57,6 +71,7 @@ TEST_P(ShowOneRun, RunsItsPartsOverTheMusicAndExitsWithZero) {
                                            [](const auto& d) { return d.ah == 0x3D && d.name == "3DENG.DAT"; });
   EXPECT_EQ(texture_opens, 1);
   EXPECT_EQ(reads > 2, GetParam());  // the module's reads besides the picture's and the textures' one each
+  EXPECT_EQ(opened_names(log), listed(showone_data_files()));
   EXPECT_TRUE(log.trace.front().interrupts_enabled);
 }
 
@@ -92,6 +107,7 @@ TEST(ShowTwoRun, StartsWithItsOwnConstantsAndExitsWithZero) {
   EXPECT_EQ(log.dos[0].ah, 0x4A);
   EXPECT_EQ(log.dos[0].bx, 0x3E80);
   EXPECT_EQ(std::count_if(log.dos.begin(), log.dos.end(), [](const auto& d) { return d.ah == 0x3D && d.name == "vek2.s3m"; }), 1);
+  EXPECT_EQ(opened_names(log), listed(showtwo_data_files()));
   // The music plays around the parts, which run in the program's order.
   const std::vector<std::string> lines = log.lines();
   ASSERT_GE(lines.size(), 2u);

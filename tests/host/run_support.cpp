@@ -9,16 +9,18 @@
 
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "tests/host/file_readers.h"
 #include "host/run.h"
 
 namespace host_test {
 
-RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args) {
+RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args,
+                    std::span<const std::string_view> data_files) {
   RunOutcome outcome;
   testing::internal::CaptureStderr();
-  outcome.exit_code = host::run_program("host_test", program, args);
+  outcome.exit_code = host::run_program("host_test", program, args, data_files);
   outcome.errors = testing::internal::GetCapturedStderr();
   return outcome;
 }
@@ -56,9 +58,27 @@ bool HostChild::running() const {
   return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
+std::string HostChild::first_error_line(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (read_ahead_.find('\n') == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{errors_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    ssize_t n = read(errors_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    read_ahead_.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::size_t end = std::min(read_ahead_.find('\n'), read_ahead_.size() - 1) + 1;
+  std::string line = read_ahead_.substr(0, end);
+  read_ahead_.erase(0, end);
+  return line;
+}
+
 ChildOutcome HostChild::wait(std::chrono::seconds limit) {
   ChildOutcome outcome;
   if (pid_ <= 0 || reaped_) return outcome;
+  outcome.errors = std::exchange(read_ahead_, "");
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool late = false;
   for (;;) {

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/pc.h"
@@ -17,7 +19,9 @@ struct RunOutcome {
   std::string errors;  // what the run wrote to standard error
 };
 
-RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args);
+// `data_files`: the files the program reads from its data folder.
+RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& args,
+                    std::span<const std::string_view> data_files = {});
 
 // The same run in a child process, after `setup` has run there (a limit, a
 // signal's disposition, another user), so that what it changes stays there.
@@ -36,12 +40,16 @@ class HostChild {
   HostChild& operator=(const HostChild&) = delete;
   pid_t pid() const { return pid_; }
   bool running() const;
+  // The first line the child writes to standard error, or what came of it
+  // within `limit` (wait() then gives only the rest).
+  std::string first_error_line(std::chrono::milliseconds limit);
   // Waits for the end; a child that has not ended after `limit` is killed.
   ChildOutcome wait(std::chrono::seconds limit = std::chrono::seconds(30));
 
  private:
   pid_t pid_ = -1;
   int errors_ = -1;  // the reading end of the child's standard error
+  std::string read_ahead_;  // read past the first line
   bool reaped_ = false;
 };
 ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -613,6 +614,27 @@ TEST(StopSignals, AThirdSignalForcesTheExitOnlyOnceTheFilesAreComplete) {
   std::signal(SIGHUP, SIG_DFL);
 }
 
+// Once the files are complete, the third signal ends the process at once,
+// with the first signal's status; the second changes nothing.
+TEST(StopSignals, AThirdSignalOnceTheFilesAreCompleteEndsTheProcess) {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    install_stop_signals_afresh();
+    set_outputs_complete(true);
+    std::raise(SIGTERM);
+    std::raise(SIGINT);
+    if (stop_signal_count() != 2) _exit(98);
+    std::raise(SIGHUP);
+    _exit(0);  // not reached
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
 // Under nohup SIGHUP is ignored, in a background job of a shell without
 // job control SIGINT too: each stays ignored, the others still stop a run.
 TEST(StopSignals, ASignalIgnoredAtStartStaysIgnored) {
@@ -730,6 +752,77 @@ bool read_before(int fd, std::size_t want, std::chrono::steady_clock::time_point
   return true;
 }
 
+// A reader that goes away in the middle of the show, after it took a little:
+// the run ends at once with one line and exit status 1, not at the show's
+// end, which lies far beyond the test's time.
+TEST(HostRun, AReaderGoneInTheMiddleEndsTheRunPromptly) {
+  const char* const options[] = {"--video", "--audio", "--trace"};
+  std::vector<std::array<int, 2>> pipes;
+  std::vector<std::unique_ptr<host_test::HostChild>> children;
+  TempDir dir("reader_gone");
+  g_frames = 10'000'000;
+  for (std::size_t i = 0; i < std::size(options); ++i) {
+    std::array<int, 2> fds{};
+    ASSERT_EQ(pipe(fds.data()), 0);
+    pipes.push_back(fds);
+  }
+  // Each run writes into its pipe; no run holds a reading end.
+  const auto no_readers = [&pipes] {
+    for (const std::array<int, 2>& fds : pipes) close(fds[0]);
+    install_stop_signals_afresh();
+  };
+  for (std::size_t i = 0; i < std::size(options); ++i)
+    children.push_back(std::make_unique<host_test::HostChild>(
+        moving_program,
+        std::vector<std::string>{"--headless", "--data", dir.path().string(), options[i],
+                                 "/dev/fd/" + std::to_string(pipes[i][1])},
+        no_readers));
+  for (const std::array<int, 2>& fds : pipes) close(fds[1]);
+  for (std::size_t i = 0; i < std::size(options); ++i) {
+    SCOPED_TRACE(options[i]);
+    std::vector<std::uint8_t> taken;
+    EXPECT_TRUE(read_before(pipes[i][0], 4096, std::chrono::steady_clock::now() + std::chrono::seconds(10), taken));
+    close(pipes[i][0]);
+    const auto gone = std::chrono::steady_clock::now();
+    host_test::ChildOutcome r = children[i]->wait(std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - gone, std::chrono::seconds(2));
+    EXPECT_EQ(r.exit_code, kExitHostError);
+    EXPECT_EQ(r.errors, "host_test: cannot write '/dev/fd/" + std::to_string(pipes[i][1]) + "': Broken pipe\n");
+  }
+}
+
+// After a stop signal a pipe is closed once its reader has taken the rest:
+// a reader that starts only after the signal (within the stall limit) gets
+// every byte that was queued, whole frames, and the run ends quietly with
+// the signal's status once it has.
+TEST(HostRun, AfterAStopAPipeIsClosedOnceItsReaderHasTakenTheRest) {
+  TempDir dir("rest_taken");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  g_frames = 10'000'000;
+  host_test::HostChild child(
+      moving_program, {"--headless", "--data", dir.path().string(), "--video", "/dev/fd/" + std::to_string(fds[1])},
+      [reader = fds[0]] {
+        close(reader);
+        install_stop_signals_afresh();
+      });
+  close(fds[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the queue fills meanwhile
+  kill(child.pid(), SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(child.running());  // waiting for the reader
+  std::vector<std::uint8_t> video;
+  EXPECT_TRUE(read_before(fds[0], SIZE_MAX, std::chrono::steady_clock::now() + std::chrono::seconds(10), video));
+  close(fds[0]);
+  host_test::ChildOutcome r = child.wait(std::chrono::seconds(10));
+  EXPECT_EQ(r.exit_code, 128 + SIGINT);
+  EXPECT_EQ(r.errors, "");
+  const std::size_t kFrame = 640 * 480 * 3 / 2 + 6;
+  ASSERT_GT(video.size(), 63u);
+  EXPECT_EQ((video.size() - 63) % kFrame, 0u);
+  EXPECT_GT(video.size(), 32u << 20);  // the queue's worth, not what the pipe itself holds
+}
+
 // An encoder fed through two pipes reads them in its own order: the video's
 // stream header, then a good stretch of the sound before any picture, then
 // both. The run (in a child process, so that a stall cannot hang the test)
@@ -828,6 +921,39 @@ TEST(HostRun, NamedPipesOpenAndEndInTheOrderTheirReadersTakeThem) {
   }
 }
 
+// A named pipe that nobody opens: the run waits for its reader, and after
+// a second says once which output waits; signals still end the run. The
+// video waits while the show runs (its queue full), the trace at the end.
+TEST(HostRun, ARunWaitingForAReaderSaysSoOnce) {
+  const char* const options[] = {"--video", "--trace"};
+  std::vector<std::unique_ptr<TempDir>> dirs;
+  std::vector<std::unique_ptr<host_test::HostChild>> children;
+  g_frames = 100'000;
+  for (const char* option : options) {
+    dirs.push_back(std::make_unique<TempDir>(std::string("no_reader") + (option + 2)));
+    const std::filesystem::path fifo = *dirs.back() / "p";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    children.push_back(std::make_unique<host_test::HostChild>(
+        moving_program,
+        std::vector<std::string>{"--headless", "--data", dirs.back()->path().string(), "--seconds",
+                                 option == std::string("--trace") ? "1" : "1000", option, fifo.string()},
+        install_stop_signals_afresh));
+  }
+  for (std::size_t i = 0; i < std::size(options); ++i) {
+    SCOPED_TRACE(options[i]);
+    const std::string fifo = (*dirs[i] / "p").string();
+    const std::string notice = "host_test: waiting for a reader of '" + fifo + "' (" + options[i] + ")\n";
+    EXPECT_EQ(children[i]->first_error_line(std::chrono::seconds(10)), notice);
+    EXPECT_TRUE(children[i]->running());
+    kill(children[i]->pid(), SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // two signals, not one pending
+    kill(children[i]->pid(), SIGINT);
+    host_test::ChildOutcome r = children[i]->wait(std::chrono::seconds(10));
+    EXPECT_EQ(r.exit_code, 128 + SIGINT);
+    EXPECT_EQ(r.errors, "host_test: cannot finish '" + fifo + "': no reader opened it\n");
+  }
+}
+
 // Signals while a pipe does not drain, its reader never there or never
 // reading: the show ends and the files are complete at once; the pipe is
 // given up on at the next signal, or after PipeFeeder's stall limit; the run
@@ -843,6 +969,8 @@ TEST(HostRun, APipeThatDoesNotDrainIsGivenUpOnAfterAStop) {
       {"no reader, one signal", {SIGTERM}, false, "no reader opened it"},
       {"no reader, two signals", {SIGINT, SIGINT}, false, "no reader opened it"},
       {"a reader that never reads, one signal", {SIGHUP}, true, "its reader took nothing for 5 s after the stop"},
+      {"a reader that never reads, two signals", {SIGTERM, SIGINT}, true,
+       "a second signal came before its reader had taken it all"},
   };
   constexpr std::size_t kCases = std::size(cases);
   std::vector<std::unique_ptr<TempDir>> dirs;
@@ -907,7 +1035,10 @@ TEST(HostRun, APipeThatDoesNotDrainIsGivenUpOnAfterAStop) {
     ASSERT_TRUE(ended[i]);
     const auto waited = *ended[i] - last_signal[i];
     EXPECT_EQ(r.exit_code, 128 + cases[i].signals[0]);
-    EXPECT_EQ(r.errors, "host_test: cannot finish '" + (*dirs[i] / "v").string() + "': " + cases[i].why + "\n");
+    const std::string waited_for = cases[i].reader ? "" : "host_test: waiting for a reader of '" +
+                                                             (*dirs[i] / "v").string() + "' (--video)\n";
+    EXPECT_EQ(r.errors,
+              waited_for + "host_test: cannot finish '" + (*dirs[i] / "v").string() + "': " + cases[i].why + "\n");
     if (cases[i].signals.size() > 1) {
       EXPECT_LT(waited, PipeFeeder::kStallLimit / 2);
     } else {

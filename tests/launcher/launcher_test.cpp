@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,11 @@ TEST_F(Launcher, StepsComeInTheirOrderAndExecGetsItsParameterBlock) {
   EXPECT_EQ(run(), 0);
   const std::uint16_t stack = exec_regs.ss;
   EXPECT_EQ(events, steps_around(hex(stack, 4), {}));
+  // What it opens and runs is what the host keeps every output off.
+  std::set<std::string> named;
+  for (const std::string& e : events)
+    if (e.starts_with("dos 3D ") || e.starts_with("dos 4B ")) named.insert(e.substr(7));
+  EXPECT_EQ(named, std::set<std::string>(launcher_data_files().begin(), launcher_data_files().end()));
 
   // The stack is the stack_block, kept across the exec.
   EXPECT_EQ(stack, 0x0800 + 0x2710 + 1);
