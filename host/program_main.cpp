@@ -3,10 +3,6 @@
 #include "host/run.h"
 #include HOST_PROGRAM_HEADER
 
-#ifdef HOST_PROGRAM_DATA_FILES
 int main(int argc, char** argv) {
   return host::host_main(argc, argv, HOST_PROGRAM_NAME, &HOST_PROGRAM_ENTRY, HOST_PROGRAM_DATA_FILES());
 }
-#else
-int main(int argc, char** argv) { return host::host_main(argc, argv, HOST_PROGRAM_NAME, &HOST_PROGRAM_ENTRY, {}); }
-#endif
