@@ -1,6 +1,7 @@
 #include "host/outputs/wav_writer.h"
 
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "host/host_error.h"
@@ -40,6 +41,7 @@ WavWriter::WavWriter(const std::filesystem::path& path, std::uint32_t rate_hz, i
   std::memcpy(h + 36, "data", 4);
   put32(h + 40, data_size);
   file_.write(h, sizeof h);
+  file_.keep_whole_records(kHeaderBytes, 2 * static_cast<std::uint64_t>(channels));
 }
 
 void WavWriter::write(const std::int16_t* samples, std::size_t frames) {
@@ -59,18 +61,25 @@ void WavWriter::patch_sizes() {
     file_.flush();  // the reader gets the sound as it comes
     return;
   }
-  // What the file holds: after a failed write (a full disk), the whole
-  // sample frames that reached it, and nothing of a frame cut in two.
-  if (file_.size() < kHeaderBytes) return;  // not even the header is whole
-  const std::uint64_t frame_bytes = 2 * static_cast<std::uint64_t>(channels_);
-  const auto data_bytes = static_cast<std::uint32_t>((file_.size() - kHeaderBytes) / frame_bytes * frame_bytes);
-  if (file_.failed()) file_.cut(kHeaderBytes + data_bytes);
-  std::uint8_t riff[4], data[4];
-  put32(riff, 36 + data_bytes);
-  put32(data, data_bytes);
-  file_.write_at(4, riff, 4);
-  file_.write_at(40, data, 4);
-  file_.flush();
+  // The sizes say what the file holds once everything is out: after a
+  // failed write (a full disk), the whole sample frames that reached it.
+  // A failure is reported once the header says so.
+  std::exception_ptr failure;
+  try {
+    file_.flush();
+  } catch (const HostError&) {
+    failure = std::current_exception();
+  }
+  if (file_.size() >= kHeaderBytes) {  // else not even the header reached the file
+    const std::uint64_t frame_bytes = 2 * static_cast<std::uint64_t>(channels_);
+    const auto data_bytes = static_cast<std::uint32_t>((file_.size() - kHeaderBytes) / frame_bytes * frame_bytes);
+    std::uint8_t riff[4], data[4];
+    put32(riff, 36 + data_bytes);
+    put32(data, data_bytes);
+    file_.write_at(4, riff, 4);
+    file_.write_at(40, data, 4);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void WavWriter::end() {
