@@ -1,8 +1,8 @@
 #include "host/outputs/wav_writer.h"
 
+#include <bit>
 #include <cstring>
 #include <exception>
-#include <vector>
 
 #include "host/host_error.h"
 
@@ -48,9 +48,15 @@ void WavWriter::write(const std::int16_t* samples, std::size_t frames) {
   std::size_t count = frames * static_cast<std::size_t>(channels_);
   if (file_.seekable() && (frames_ + frames) * 2 * channels_ > kMaxDataBytes)
     throw HostError("cannot write '" + file_.path().string() + "': a WAV file holds at most 4 GB");
-  std::vector<std::uint8_t> bytes(count * 2);  // little-endian whatever the host
-  for (std::size_t i = 0; i < count; ++i) put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[i]));
-  file_.write(bytes.data(), bytes.size());
+  // The samples are little-endian in the file: as they are on such a host,
+  // turned around on any other.
+  if constexpr (std::endian::native == std::endian::little) {
+    file_.write(samples, count * sizeof(std::int16_t));
+  } else {
+    bytes_.resize(count * 2);
+    for (std::size_t i = 0; i < count; ++i) put16(bytes_.data() + 2 * i, static_cast<std::uint16_t>(samples[i]));
+    file_.write(bytes_.data(), bytes_.size());
+  }
   frames_ += frames;
   if (frames_ - frames_at_patch_ >= rate_) patch_sizes();
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "host/outputs/output_file.h"
 
@@ -34,6 +35,7 @@ class WavWriter {
   std::uint64_t frames_ = 0;
   std::uint64_t frames_at_patch_ = 0;
   bool ended_ = false;
+  std::vector<std::uint8_t> bytes_;  // the samples turned little-endian, on a big-endian host
 };
 
 }  // namespace host
