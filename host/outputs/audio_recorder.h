@@ -25,6 +25,7 @@ class AudioRecorder {
   // The halves of finish(): the silence up to `end`, then the file ended
   // (see OutputFile::end) and closed.
   void complete(pc::Picos end);
+  void flush() { wav_.flush(); }  // see OutputFile::flush
   void end() { wav_.end(); }
   void close() { wav_.close(); }
   std::uint64_t frames_written() const { return wav_.frames_written(); }

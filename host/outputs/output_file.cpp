@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -55,13 +56,18 @@ void OutputFile::fail(const char* what, int err) {
   throw HostError(std::string(what) + " '" + path_.string() + "': " + (err ? std::strerror(err) : "write failed"));
 }
 
-int OutputFile::write_out(const std::uint8_t* data, std::size_t size) {
+int OutputFile::write_out(const std::uint8_t* data, std::size_t size, std::uint64_t keep) {
   for (std::size_t done = 0; done < size;) {
     ssize_t n = ::write(fd_, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failure_ = n < 0 ? errno : EIO;
-      buffer_.clear();
+      // The part of a write (or record) that did not reach the file whole goes again.
+      const auto whole = std::upper_bound(ends_.begin(), ends_.end(), on_file_);
+      if (whole != ends_.begin()) keep = std::max(keep, *(whole - 1));
+      if (record_size_ && on_file_ >= records_from_)
+        keep = std::max(keep, on_file_ - (on_file_ - records_from_) % record_size_);
+      if (keep < on_file_ && ftruncate(fd_, static_cast<off_t>(keep)) == 0) on_file_ = keep;
       return failure_;
     }
     done += static_cast<std::size_t>(n);
@@ -72,11 +78,9 @@ int OutputFile::write_out(const std::uint8_t* data, std::size_t size) {
 
 int OutputFile::drain() {
   if (buffer_.empty()) return 0;
-  std::vector<std::uint8_t> pending;
-  pending.swap(buffer_);
-  int err = write_out(pending.data(), pending.size());
-  pending.clear();
-  if (!failure_) buffer_.swap(pending);  // keeps the buffer's room
+  int err = write_out(buffer_.data(), buffer_.size(), on_file_);
+  buffer_.clear();
+  ends_.clear();
   return err;
 }
 
@@ -91,11 +95,12 @@ void OutputFile::write(const void* data, std::size_t size) {
   if (buffer_.size() + size > kBufferSize) {
     if (int err = drain()) fail("cannot write", err);
     if (size >= kBufferSize) {
-      if (int err = write_out(bytes, size)) fail("cannot write", err);
+      if (int err = write_out(bytes, size, on_file_)) fail("cannot write", err);
       return;
     }
   }
   buffer_.insert(buffer_.end(), bytes, bytes + size);
+  ends_.push_back(on_file_ + buffer_.size());
 }
 
 void OutputFile::write_at(std::uint64_t offset, const void* data, std::size_t size) {
@@ -113,13 +118,6 @@ void OutputFile::write_at(std::uint64_t offset, const void* data, std::size_t si
 void OutputFile::flush() {
   if (fd_ < 0 || feeder_) return;  // the feeder writes as soon as it can anyway
   if (int err = drain()) fail("cannot write", err);
-}
-
-void OutputFile::cut(std::uint64_t size) {
-  if (fd_ < 0 || feeder_ || size >= on_file_) return;
-  buffer_.clear();
-  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) fail("cannot write", errno);
-  on_file_ = size;
 }
 
 void OutputFile::end() {

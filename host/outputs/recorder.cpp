@@ -60,6 +60,12 @@ void Recorder::on_frame(const pc::FrameImage& frame) {
   guarded([&] {
     if (trace_) trace_->frame(frame);
     if (video_) video_->on_frame(frame);
+    // Every file holds what the run made up to this frame (the video's
+    // frames go out as they come), so that when the disk fills up, each
+    // keeps its share of the show up to there, not only the one that
+    // happened to write last.
+    if (trace_) trace_->flush();
+    if (audio_) audio_->flush();
     if (!wants_stills(frame.number)) return;
     if (!options_.png_dir.empty()) {
       if (frame.width > 0 && frame.height > 0 &&

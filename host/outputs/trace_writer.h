@@ -40,11 +40,13 @@ class FrameCrc {
 std::string format_seconds(pc::Picos t);
 
 // The --trace file: one line per displayed frame and the programs' own lines,
-// in the order they happen.
+// in the order they happen. Each line is one write, so a file cut short by a
+// full disk keeps whole lines (see OutputFile).
 class TraceWriter {
  public:
   explicit TraceWriter(const std::filesystem::path& path) : file_(path) {}
   void line(const std::string& text) { file_.write(text + "\n"); }
+  void flush() { file_.flush(); }  // see OutputFile::flush
   void frame(const pc::FrameImage& f) { line(frame_trace_line(f, crc_(f))); }
   void end() { file_.end(); }  // see OutputFile::end
   void close() { file_.close(); }

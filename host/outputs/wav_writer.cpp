@@ -1,7 +1,8 @@
 #include "host/outputs/wav_writer.h"
 
+#include <bit>
 #include <cstring>
-#include <vector>
+#include <exception>
 
 #include "host/host_error.h"
 
@@ -40,15 +41,22 @@ WavWriter::WavWriter(const std::filesystem::path& path, std::uint32_t rate_hz, i
   std::memcpy(h + 36, "data", 4);
   put32(h + 40, data_size);
   file_.write(h, sizeof h);
+  file_.keep_whole_records(kHeaderBytes, 2 * static_cast<std::uint64_t>(channels));
 }
 
 void WavWriter::write(const std::int16_t* samples, std::size_t frames) {
   std::size_t count = frames * static_cast<std::size_t>(channels_);
   if (file_.seekable() && (frames_ + frames) * 2 * channels_ > kMaxDataBytes)
     throw HostError("cannot write '" + file_.path().string() + "': a WAV file holds at most 4 GB");
-  std::vector<std::uint8_t> bytes(count * 2);  // little-endian whatever the host
-  for (std::size_t i = 0; i < count; ++i) put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[i]));
-  file_.write(bytes.data(), bytes.size());
+  // The samples are little-endian in the file: as they are on such a host,
+  // turned around on any other.
+  if constexpr (std::endian::native == std::endian::little) {
+    file_.write(samples, count * sizeof(std::int16_t));
+  } else {
+    bytes_.resize(count * 2);
+    for (std::size_t i = 0; i < count; ++i) put16(bytes_.data() + 2 * i, static_cast<std::uint16_t>(samples[i]));
+    file_.write(bytes_.data(), bytes_.size());
+  }
   frames_ += frames;
   if (frames_ - frames_at_patch_ >= rate_) patch_sizes();
 }
@@ -59,18 +67,25 @@ void WavWriter::patch_sizes() {
     file_.flush();  // the reader gets the sound as it comes
     return;
   }
-  // What the file holds: after a failed write (a full disk), the whole
-  // sample frames that reached it, and nothing of a frame cut in two.
-  if (file_.size() < kHeaderBytes) return;  // not even the header is whole
-  const std::uint64_t frame_bytes = 2 * static_cast<std::uint64_t>(channels_);
-  const auto data_bytes = static_cast<std::uint32_t>((file_.size() - kHeaderBytes) / frame_bytes * frame_bytes);
-  if (file_.failed()) file_.cut(kHeaderBytes + data_bytes);
-  std::uint8_t riff[4], data[4];
-  put32(riff, 36 + data_bytes);
-  put32(data, data_bytes);
-  file_.write_at(4, riff, 4);
-  file_.write_at(40, data, 4);
-  file_.flush();
+  // The sizes say what the file holds once everything is out: after a
+  // failed write (a full disk), the whole sample frames that reached it.
+  // A failure is reported once the header says so.
+  std::exception_ptr failure;
+  try {
+    file_.flush();
+  } catch (const HostError&) {
+    failure = std::current_exception();
+  }
+  if (file_.size() >= kHeaderBytes) {  // else not even the header reached the file
+    const std::uint64_t frame_bytes = 2 * static_cast<std::uint64_t>(channels_);
+    const auto data_bytes = static_cast<std::uint32_t>((file_.size() - kHeaderBytes) / frame_bytes * frame_bytes);
+    std::uint8_t riff[4], data[4];
+    put32(riff, 36 + data_bytes);
+    put32(data, data_bytes);
+    file_.write_at(4, riff, 4);
+    file_.write_at(40, data, 4);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void WavWriter::end() {

@@ -9,6 +9,7 @@ constexpr int kW = kCanvasWidth;
 constexpr int kH = kCanvasHeight;
 constexpr char kHeader[] = "YUV4MPEG2 W640 H480 F60:1 Ip A1:1 C420jpeg XCOLORRANGE=LIMITED\n";
 constexpr char kFrameHeader[] = "FRAME\n";
+constexpr std::size_t kFrameHeaderBytes = sizeof kFrameHeader - 1;
 
 std::uint8_t clamp_byte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -22,7 +23,8 @@ std::uint8_t chroma_red(int r4, int g4, int b4) {
   return clamp_byte(128 + ((112 * r4 - 94 * g4 - 18 * b4 + 512) >> 10));
 }
 
-Y4mWriter::Y4mWriter(const std::filesystem::path& path) : file_(path), yuv_(kW * kH * 3 / 2) {
+Y4mWriter::Y4mWriter(const std::filesystem::path& path) : file_(path), frame_(kFrameHeaderBytes + kW * kH * 3 / 2) {
+  std::copy(kFrameHeader, kFrameHeader + kFrameHeaderBytes, frame_.begin());
   file_.write(kHeader, sizeof kHeader - 1);
 }
 
@@ -51,7 +53,7 @@ void rgb_to_yuv420(const std::uint8_t* rgb, std::uint8_t* y_plane, std::uint8_t*
 }
 
 void Y4mWriter::write_frame(const Canvas& canvas) {
-  std::uint8_t* y_plane = yuv_.data();
+  std::uint8_t* y_plane = frame_.data() + kFrameHeaderBytes;
   std::uint8_t* cb_plane = y_plane + kW * kH;
   rgb_to_yuv420(canvas.rgb.data(), y_plane, cb_plane, cb_plane + kW * kH / 4);
   holds_conversion_ = false;
@@ -59,7 +61,7 @@ void Y4mWriter::write_frame(const Canvas& canvas) {
 }
 
 void Y4mWriter::write_frame(const pc::FrameImage& frame) {
-  std::uint8_t* y_plane = yuv_.data();
+  std::uint8_t* y_plane = frame_.data() + kFrameHeaderBytes;
   std::uint8_t* cb_plane = y_plane + kW * kH;
   frame_to_yuv_.convert(frame, y_plane, cb_plane, cb_plane + kW * kH / 4, holds_conversion_);
   holds_conversion_ = true;
@@ -67,8 +69,7 @@ void Y4mWriter::write_frame(const pc::FrameImage& frame) {
 }
 
 void Y4mWriter::repeat_frame() {
-  file_.write(kFrameHeader, sizeof kFrameHeader - 1);
-  file_.write(yuv_.data(), yuv_.size());
+  file_.write(frame_.data(), frame_.size());  // one write: a file keeps the frame whole or not at all
   ++frames_;
 }
 

@@ -12,7 +12,8 @@ namespace host {
 // A YUV4MPEG2 stream of 640x480 canvases at 60 frames per second,
 // progressive, square pixels, 4:2:0 with JPEG chroma siting (each chroma
 // sample the mean of a 2x2 block), BT.601 limited range. Every frame is
-// complete when written, so a stream cut short is still a valid file.
+// complete when written, so a stream cut short is still a valid file, and
+// after a failed write (a full disk) the file keeps the whole frames only.
 class Y4mWriter {
  public:
   explicit Y4mWriter(const std::filesystem::path& path);
@@ -28,9 +29,9 @@ class Y4mWriter {
 
  private:
   OutputFile file_;
-  std::vector<std::uint8_t> yuv_;
+  std::vector<std::uint8_t> frame_;  // "FRAME", then the Y, Cb and Cr planes
   FrameToYuv frame_to_yuv_;
-  bool holds_conversion_ = false;  // yuv_ holds frame_to_yuv_'s last conversion
+  bool holds_conversion_ = false;  // frame_ holds frame_to_yuv_'s last conversion
   std::uint64_t frames_ = 0;
 };
 

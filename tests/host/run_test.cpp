@@ -251,6 +251,10 @@ void faulting_program(pc::Pc& pc) {
   host_test::dos_exit(pc, 0);
 }
 void exit_code_program(pc::Pc& pc) { host_test::dos_exit(pc, 0xF3); }
+void one_trace_line_program(pc::Pc& pc) {
+  pc.machine.trace("before any frame");
+  host_test::dos_exit(pc, 0);
+}
 void returning_program(pc::Pc& pc) { host_test::set_bios_mode(pc, 0x13); }
 
 TEST(HostRun, ExitCodesAndOneLineMessages) {
@@ -280,6 +284,23 @@ TEST(HostRun, ExitCodesAndOneLineMessages) {
        "host_test: cannot write stills to '/dev/null'"},
       {"full disk", moving_program, {"--headless", "--data", data, "--video", "/dev/full"}, kExitHostError,
        "host_test: cannot write '/dev/full': No space left on device"},
+      // Short runs, and runs that show no frame, where the last flush or the
+      // close writes a file for the first time.
+      {"full disk, short trace", moving_program,
+       {"--headless", "--data", data, "--seconds", "0.05", "--trace", "/dev/full"}, kExitHostError,
+       "host_test: cannot write '/dev/full': No space left on device"},
+      {"full disk, short audio", moving_program,
+       {"--headless", "--data", data, "--seconds", "0.05", "--audio", "/dev/full"}, kExitHostError,
+       "host_test: cannot write '/dev/full': No space left on device"},
+      {"full disk, short video", moving_program,
+       {"--headless", "--data", data, "--seconds", "0.05", "--video", "/dev/full"}, kExitHostError,
+       "host_test: cannot write '/dev/full': No space left on device"},
+      {"full disk, trace at the close", one_trace_line_program, {"--headless", "--data", data, "--trace", "/dev/full"},
+       kExitHostError, "host_test: cannot write '/dev/full': No space left on device"},
+      {"full disk, audio at the close", exit_code_program, {"--headless", "--data", data, "--audio", "/dev/full"},
+       kExitHostError, "host_test: cannot write '/dev/full': No space left on device"},
+      {"full disk, video at the close", exit_code_program, {"--headless", "--data", data, "--video", "/dev/full"},
+       kExitHostError, "host_test: cannot write '/dev/full': No space left on device"},
       {"two outputs, one file", exit_code_program,
        {"--headless", "--data", data, "--video", data + "/same", "--audio", data + "/./same"}, kExitUsage,
        "host_test: options --video and --audio name the same file '" + data + "/./same'"},

@@ -12,6 +12,7 @@
 #include "tests/host/file_readers.h"
 #include "host/host_error.h"
 #include "host/outputs/png_writer.h"
+#include "host/outputs/trace_writer.h"
 #include "host/outputs/wav_writer.h"
 #include "host/outputs/y4m_writer.h"
 
@@ -231,6 +232,86 @@ TEST(OutputFiles, AFileCutShortByAFullDiskSaysWhatItHolds) {
             0);
   EXPECT_EQ(host_test::read_png(small).error, "");
   EXPECT_FALSE(std::filesystem::exists(large));
+}
+
+// Writes with `write`, then closes `writer` whether the writes failed or not.
+template <class Writer>
+void write_then_close(Writer& writer, const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const HostError&) {
+    writer.close();
+    throw;
+  }
+  writer.close();
+}
+
+// A disk that fills up at byte N, inside a header, a piece or between two:
+// the failure is reported, by close() where only the last flush meets it,
+// and the file keeps the whole pieces that fit, cut back from the rest.
+TEST(OutputFiles, AFileCutAtAnyByteKeepsWholeLinesFramesAndSampleFrames) {
+  TempDir dir("cut_at_any_byte");
+  const std::filesystem::path path = dir / "out";
+
+  // A trace: whole lines.
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i * i) + (i % 3 ? " of the trace\n" : "\n");
+  for (std::uint64_t limit : {1u, 17u, 1000u, 3333u}) {
+    SCOPED_TRACE("trace cut at " + std::to_string(limit));
+    EXPECT_EQ(write_with_a_size_limit(limit, [&] {
+                TraceWriter w(path);
+                write_then_close(w, [&] {
+                  for (std::size_t at = 0; at < text.size();) {
+                    const std::size_t end = text.find('\n', at);
+                    w.line(text.substr(at, end - at));
+                    at = end + 1;
+                  }
+                });
+              }),
+              0);
+    const std::size_t whole = text.rfind('\n', limit - 1);
+    const std::string kept = host_test::read_text(path);
+    EXPECT_EQ(kept.size(), whole == std::string::npos ? 0 : whole + 1);
+    EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << "the lines as written";
+  }
+
+  // A WAV: the header and the whole sample frames that fit, the header saying so.
+  std::vector<std::int16_t> sound(2 * 1000);
+  for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<std::int16_t>(i * 7919);
+  for (std::uint64_t limit : {20u, 44u, 47u, 2001u}) {
+    SCOPED_TRACE("WAV cut at " + std::to_string(limit));
+    EXPECT_EQ(write_with_a_size_limit(limit, [&] {
+                WavWriter w(path, 44'100, 2);
+                write_then_close(w, [&] { w.write(sound.data(), 1000); });
+              }),
+              0);
+    const std::vector<std::uint8_t> bytes = host_test::read_file(path);
+    EXPECT_EQ(bytes.size(), limit < 44 ? 0 : 44 + (limit - 44) / 4 * 4);
+    if (bytes.size() < 44) continue;
+    const host_test::Wav wav = host_test::decode_wav(bytes);
+    EXPECT_EQ(wav.error, "");
+    EXPECT_EQ(wav.samples, std::vector<std::int16_t>(sound.begin(), sound.begin() + (bytes.size() - 44) / 2));
+  }
+
+  // A video: whole frames.
+  { Y4mWriter(path).close(); }
+  const std::uint64_t header = std::filesystem::file_size(path);
+  const std::uint64_t frame = 6 + 640 * 480 * 3 / 2;
+  for (std::uint64_t limit : {header - 10, header + 3, header + frame + 1000}) {
+    SCOPED_TRACE("video cut at " + std::to_string(limit));
+    EXPECT_EQ(write_with_a_size_limit(limit, [&] {
+                Y4mWriter w(path);
+                write_then_close(w, [&] {
+                  w.write_frame(solid_canvas(10, 200, 30));
+                  w.repeat_frame();
+                });
+              }),
+              0);
+    EXPECT_EQ(std::filesystem::file_size(path), limit < header ? 0 : header + (limit - header) / frame * frame);
+    if (limit > header) {
+      EXPECT_EQ(host_test::read_y4m(path).error, "");
+    }
+  }
 }
 
 }  // namespace
