@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <chrono>
 #include <sstream>
@@ -164,8 +166,30 @@ TEST_F(Exec, FilesThatCannotRunGiveAnErrorCode) {
     EXPECT_TRUE(r.carry());
     EXPECT_EQ(r.ax(), k.error);
   }
+}
+
+TEST_F(Exec, WhatIsNotAFileIsNotRunAndSaysWhatItIs) {
+  struct NotAFile {
+    const char* name;
+    const char* kind;
+  };
+  std::vector<NotAFile> entries{{"FOLDER.EXE", "a folder"}, {"pipe.exe", "a named pipe"}};
   fs::create_directory(data() / "folder.exe");
-  EXPECT_EQ(exec("FOLDER.EXE").ax(), 5);
+  ASSERT_EQ(mkfifo((data() / "pipe.exe").c_str(), 0755), 0);
+  if (mknod((data() / "null.exe").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)  // where devices may be made
+    entries.push_back({"null.exe", "a device"});
+  int lines = 0;
+  for (const NotAFile& e : entries) {
+    SCOPED_TRACE(e.name);
+    Regs r = exec(e.name);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 5);
+    const std::string text = notices.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), ++lines);
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(last, "dos: cannot run \"" + std::string(e.name) + "\": it is " + e.kind + ", not a file\n");
+  }
+  EXPECT_EQ(dos.last_child_status(), -1);
 }
 
 TEST_F(Exec, ChildRunsInTheDataFolderWithTheHostEnvironmentAndTheCommandTail) {
