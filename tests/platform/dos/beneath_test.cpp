@@ -23,6 +23,7 @@ class OpenBeneath : public ::testing::TestWithParam<Resolver> {
     folder.write("data/ten.bin", "0123456789");
     folder.write("data/sub/inner.bin", "inner");
     folder.write("data/sub/deep/deeper.bin", "deeper");
+    folder.write("data/sub/ten.bin", "sub's ten");  // a name the folder has too
     folder.write("data2/x.bin", "beside");
     folder.write("outside.bin", "secret");
     const fs::path data = folder.path() / "data";
@@ -33,6 +34,8 @@ class OpenBeneath : public ::testing::TestWithParam<Resolver> {
              {"sub/self.lnk", ".."},
              {"back.lnk", "../data/sub/inner.bin"},
              {"abs.lnk", data / "ten.bin"},
+             {"sub/abs.lnk", data / "ten.bin"},
+             {"sub/abs_self.lnk", data},
              {"out.lnk", "../outside.bin"},
              {"abs_out.lnk", folder.path() / "outside.bin"},
              {"beside.lnk", "../data2/x.bin"},
@@ -77,6 +80,9 @@ TEST_P(OpenBeneath, EndsInsideOnlyBeneathTheDirectory) {
       {"subdir.lnk/../ten.bin", Reach::inside, "0123456789"},
       {"back.lnk", Reach::inside, "inner"},
       {"abs.lnk", Reach::inside, "0123456789"},
+      {"sub/abs.lnk", Reach::inside, "0123456789"},  // back in the folder: on from there, not from sub
+      {"sub/abs_self.lnk/ten.bin", Reach::inside, "0123456789"},
+      {"sub/abs_self.lnk", Reach::the_directory, nullptr},
       {"sub", Reach::inside, nullptr},
       {"subdir.lnk", Reach::inside, nullptr},
       {".", Reach::the_directory, nullptr},
@@ -90,6 +96,7 @@ TEST_P(OpenBeneath, EndsInsideOnlyBeneathTheDirectory) {
       {"beside.lnk", Reach::outside, nullptr},
       {"out_dangling.lnk", Reach::outside, nullptr},
       {"detour_out.lnk", Reach::outside, nullptr},
+      {"sub/abs_self.lnk/../outside.bin", Reach::outside, nullptr},
       {"nothing.bin", Reach::missing, nullptr},
       {"dangling.lnk", Reach::missing, nullptr},
       {"ten.bin/", Reach::missing, nullptr},
