@@ -11,6 +11,7 @@
 
 #include "platform/dos/host_program.h"
 #include "tests/platform/dos/dos_fixture.h"
+#include "tests/platform/dos/fake_child.h"
 
 namespace pc::testing {
 namespace {
@@ -253,6 +254,34 @@ TEST_F(Exec, VolumeRequestsAreServedInOrderByTheCurrentVectorF0) {
   std::vector<std::string> lines = report();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
             (std::vector<std::string>{"ax 0", "ax 45", "ax 43", "ax 64", "ax 43", "ax 40", "ax 45", "end"}));
+}
+
+TEST_F(Exec, EachRequestGoesToTheHandlerVectorF0HoldsAtItsMoment) {
+  // The first handler hands vector F0h to a second one as it serves: the
+  // next request, later in the same run, goes there.
+  folder.write("data/plun.exe", "#!/bin/sh\n");  // found and checked as a program, never run
+  fs::permissions(data() / "plun.exe", fs::perms::owner_exec, fs::perm_options::add);
+  FakeClock clock(machine);
+  FakeChild child(clock);
+  child.send_at(milliseconds(100), std::string{'s', 1});
+  child.send_at(milliseconds(200), std::string{'s', 2});
+  child.end_at(milliseconds(300));
+  dos.set_child_starter(start_fake(child), clock);
+  std::vector<std::string> served;
+  FarPtr second = machine.register_handler("second", [&](Regs& r) {
+    served.push_back("second " + std::to_string(r.ah()));
+    r.set_ax(0x2222);
+  });
+  machine.set_vector(0xF0, machine.register_handler("first", [&](Regs& r) {
+    served.push_back("first " + std::to_string(r.ah()));
+    r.set_ax(0x1111);
+    machine.set_vector(0xF0, second);
+  }));
+  EXPECT_FALSE(exec("plun.exe").carry());
+  EXPECT_EQ(served, (std::vector<std::string>{"first 1", "second 2"}));
+  ASSERT_EQ(child.answers().size(), 2u);
+  EXPECT_EQ(child.answers()[0].ax, 0x1111);
+  EXPECT_EQ(child.answers()[1].ax, 0x2222);
 }
 
 TEST_F(Exec, UpTo256AnswersWaitForAChildThatDoesNotReadThem) {
