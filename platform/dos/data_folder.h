@@ -46,9 +46,9 @@ class DataFolder {
   static bool is_plain_name(std::string_view name);
   // Opens the regular file that `name` names; nothing else is ever opened
   // for reading, and no open can wait (a named pipe, a device) or take a
-  // terminal. Of several entries that differ
-  // only in case, the exact spelling wins, else the first in byte order, so
-  // the choice does not depend on the directory's order.
+  // terminal. Of several entries that differ only in case, the exact
+  // spelling wins, else the first in byte order, so the choice does not
+  // depend on the directory's order.
   Opened open(std::string_view name, Use use) const;
   const std::filesystem::path& path() const { return folder_; }
 
