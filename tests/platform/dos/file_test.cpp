@@ -64,6 +64,8 @@ TEST_F(Files, NamesMatchWithoutRegardToCase) {
 }
 
 TEST_F(Files, AnythingOutsideTheFolderIsNotFound) {
+  std::ostringstream notices;  // "sub" says it is a folder
+  dos.set_diagnostics(notices);
   // Each of these names a file that exists somewhere, but not as a plain name of the folder.
   folder.write("data/c", "c");
   for (const char* name : {"../outside.bin", "..", "sub/inner.bin", "sub\\inner.bin", "c:\\outside.bin",
