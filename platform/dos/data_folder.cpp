@@ -55,11 +55,23 @@ DataFolder::Found found_for(Reach reach) {
   return DataFolder::Found::failed;
 }
 
-bool is_regular(int fd) {
+// What `fd` is (S_IFREG for a file), or 0 when the host cannot tell.
+unsigned type_of(int fd) {
   struct stat st;
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  return fstat(fd, &st) == 0 ? static_cast<unsigned>(st.st_mode & S_IFMT) : 0u;
 }
 }  // namespace
+
+const char* DataFolder::kind_of(unsigned type) {
+  switch (type) {
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a named pipe";
+    case S_IFCHR:
+    case S_IFBLK: return "a device";
+    case S_IFSOCK: return "a socket";
+    default: return "";
+  }
+}
 
 bool DataFolder::is_plain_name(std::string_view name) {
   if (name.empty() || name == ".") return false;
@@ -78,9 +90,11 @@ DataFolder::Opened DataFolder::open(std::string_view name, Use use) const {
   out.entry = *entry;
   // First a look at what the entry leads to, which opens nothing but a
   // handle (a device or a pipe is never opened); then the file itself,
-  // resolved again beneath the folder, and taken only if it is a file.
+  // resolved again beneath the folder, and taken only if it is a file: if
+  // the entry was swapped meanwhile for a pipe or a device, the open returns
+  // at once (O_NONBLOCK, O_NOCTTY) and what it opened is let go.
   Beneath look = open_beneath(root.get(), out.entry, O_PATH);
-  if (look.reach == Reach::inside && !is_regular(look.fd.get())) {
+  if (look.reach == Reach::inside && (out.type = type_of(look.fd.get())) != S_IFREG) {
     out.found = Found::not_a_file;
     return out;
   }
@@ -94,7 +108,7 @@ DataFolder::Opened DataFolder::open(std::string_view name, Use use) const {
   out.found = found_for(file.reach);
   out.error = file.error;
   if (out.found != Found::file) return out;
-  if (!is_regular(file.fd.get())) {
+  if ((out.type = type_of(file.fd.get())) != S_IFREG) {
     out.found = Found::not_a_file;
     return out;
   }

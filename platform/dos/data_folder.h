@@ -24,7 +24,7 @@ class DataFolder {
     outside,         // the entry leads outside the folder
     the_folder,      // the entry leads to the folder itself
     too_many_links,  // a loop of links, or a chain too long
-    not_a_file,      // a folder (or a device, a pipe) inside
+    not_a_file,      // a folder, a device, a pipe or a socket inside (`type`)
     failed,          // the host refused (`error`)
   };
   enum class Use {
@@ -36,13 +36,19 @@ class DataFolder {
     UniqueFd fd;
     std::string entry;  // the entry's name as the folder spells it
     int error = 0;
+    unsigned type = 0;  // for not_a_file: what it is instead (S_IFDIR, S_IFIFO, ... of st_mode)
   };
+  // What a not_a_file is, in words ("a folder", "a named pipe", ...; empty
+  // when the host did not say).
+  static const char* kind_of(unsigned type);
 
   // True when `name` is a plain file name this folder may serve.
   static bool is_plain_name(std::string_view name);
-  // Opens the regular file that `name` names. Of several entries that differ
-  // only in case, the exact spelling wins, else the first in byte order, so
-  // the choice does not depend on the directory's order.
+  // Opens the regular file that `name` names; nothing else is ever opened
+  // for reading, and no open can wait (a named pipe, a device) or take a
+  // terminal. Of several entries that differ only in case, the exact
+  // spelling wins, else the first in byte order, so the choice does not
+  // depend on the directory's order.
   Opened open(std::string_view name, Use use) const;
   const std::filesystem::path& path() const { return folder_; }
 

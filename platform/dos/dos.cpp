@@ -231,6 +231,9 @@ void Dos::close(Regs& r) {
 }
 
 std::uint16_t Dos::refusal_error(DataFolder::Found found) {
+  // A name that is there but cannot be opened as a file is access denied, as
+  // DOS answers for a directory's name or a read-only file opened to write;
+  // one that leads nowhere usable is not found.
   switch (found) {
     case DataFolder::Found::not_a_file:
     case DataFolder::Found::failed:
@@ -246,7 +249,11 @@ std::string Dos::refusal(const DataFolder::Opened& file) const {
     case DataFolder::Found::the_folder: return "it leads to " + folder_.path().string() + " itself";
     case DataFolder::Found::too_many_links: return "too many links";
     case DataFolder::Found::failed: return std::strerror(file.error);
-    default: return std::string();  // missing, or not a file: the error code says it all
+    case DataFolder::Found::not_a_file: {
+      const std::string kind = DataFolder::kind_of(file.type);
+      return kind.empty() ? "it is not a file" : "it is " + kind + ", not a file";
+    }
+    default: return std::string();  // missing: the error code says it all
   }
 }
 
@@ -296,11 +303,10 @@ void Dos::execute(Regs& r) {
   DataFolder::Opened program = folder_.open(name, DataFolder::Use::run);
   if (program.found == DataFolder::Found::missing)
     return refuse(dos_error::kFileNotFound, "no such program in " + folder_.path().string());
-  if (program.found == DataFolder::Found::not_a_file) return refuse(dos_error::kAccessDenied, "not a file");
   if (program.found != DataFolder::Found::file) return refuse(refusal_error(program.found), refusal(program));
   std::error_code ec;
   std::filesystem::path directory = std::filesystem::absolute(folder_.path(), ec);
-  if (ec) return refuse(dos_error::kAccessDenied, "not a file");
+  if (ec) return refuse(dos_error::kAccessDenied, "the data folder has no path: " + ec.message());
   if (faccessat(program.fd.get(), "", X_OK, AT_EMPTY_PATH) != 0 && errno != EINVAL && errno != ENOSYS)
     return refuse(dos_error::kAccessDenied, "not executable on this host");
   char magic[2] = {};

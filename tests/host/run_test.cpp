@@ -260,6 +260,7 @@ void returning_program(pc::Pc& pc) { host_test::set_bios_mode(pc, 0x13); }
 TEST(HostRun, ExitCodesAndOneLineMessages) {
   TempDir dir("exits");
   const std::string data = dir.path().string();
+  std::ofstream(dir / "file") << "not a folder";
   struct Case {
     const char* what;
     pc::ProgramMain program;
@@ -276,6 +277,8 @@ TEST(HostRun, ExitCodesAndOneLineMessages) {
        "host_test: unknown option '--frobnicate' (see --help)"},
       {"missing data folder", exit_code_program, {"--headless", "--data", data + "/nowhere"}, kExitHostError,
        "host_test: data folder '" + data + "/nowhere' does not exist"},
+      {"data folder that is a file", exit_code_program, {"--headless", "--data", data + "/file"}, kExitHostError,
+       "host_test: data folder '" + data + "/file' does not exist or is not a folder"},
       {"unwritable video", exit_code_program, {"--headless", "--data", data, "--video", data + "/no/v.y4m"},
        kExitHostError, "host_test: cannot write '" + data + "/no/v.y4m': No such file or directory"},
       {"audio onto a folder", exit_code_program, {"--headless", "--data", data, "--audio", data}, kExitHostError,
@@ -356,6 +359,29 @@ TEST(HostRun, AnUnreadableDataFolderEndsTheRunWithOneLine) {
     EXPECT_EQ(r.exit_code, kExitHostError);
     EXPECT_EQ(r.errors, "host_test: data folder '" + data.string() + "' cannot be read: Permission denied\n");
   }
+}
+
+// Opens "PROBE.BIN" through DOS and exits with 0 when it opened, 2 when not.
+void probing_program(pc::Pc& pc) {
+  const std::uint16_t name = pc.dos.reserve_image(1);
+  std::memcpy(pc.machine.ram(name, 0), "PROBE.BIN", 10);
+  pc::Regs& cpu = pc.machine.cpu();
+  cpu.ds = name;
+  cpu.set_dx(0);
+  cpu.set_ax(0x3D00);
+  pc.machine.interrupt(0x21);
+  host_test::dos_exit(pc, cpu.carry() ? 2 : 0);
+}
+
+TEST(HostRun, WithoutDataTheCurrentDirectoryIsTheDataFolder) {
+  TempDir dir("current");
+  std::ofstream(dir / "probe.bin") << "here";
+  const std::string trace = (dir / "t").string();
+  host_test::ChildOutcome r = host_test::run_host_in_child(probing_program, {"--headless", "--trace", trace}, [&] {
+    if (chdir(dir.path().c_str()) != 0) _exit(99);
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.errors, "");
 }
 
 // Two outputs into one pipe or device would interleave their streams:

@@ -30,9 +30,11 @@ std::string read_all(int fd) {
   return text;
 }
 
-// Runs `int_f0 s 40` with DEMO_INT_F0_FD set to `variable` (unset when
-// nullopt) and `channel` (if any) as descriptor 3; `serve` runs meanwhile.
-Ran run_int_f0(std::optional<std::string> variable, int channel, void (*serve)(int) = nullptr, int peer = -1) {
+// Runs `int_f0 s 40` (or the `command` given) with DEMO_INT_F0_FD set to
+// `variable` (unset when nullopt) and `channel` (if any) as descriptor 3;
+// `serve` runs meanwhile.
+Ran run_int_f0(std::optional<std::string> variable, int channel, void (*serve)(int) = nullptr, int peer = -1,
+               const std::vector<std::string>& command = {"s", "40"}) {
   int out[2], err[2];
   EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
   EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
@@ -49,7 +51,8 @@ Ran run_int_f0(std::optional<std::string> variable, int channel, void (*serve)(i
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<std::string> args{INT_F0_EXE, "s", "40"};
+  std::vector<std::string> args{INT_F0_EXE};
+  args.insert(args.end(), command.begin(), command.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -79,6 +82,15 @@ void answer_one(int peer) {
   close(peer);
 }
 
+// Answers one request with AX = the request unchanged (as with no handler), then closes.
+void echo_one(int peer) {
+  unsigned char request[2];
+  if (read(peer, request, 2) == 2) {
+    EXPECT_EQ(write(peer, request, 2), 2);
+  }
+  close(peer);
+}
+
 TEST(IntF0Command, PrintsAxFromTheChannel) {
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
@@ -88,10 +100,28 @@ TEST(IntF0Command, PrintsAxFromTheChannel) {
   EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 0);
 }
 
+TEST(IntF0Command, SendsEachCommandAsAlAndAh) {
+  struct Case {
+    std::vector<std::string> command;
+    const char* ax;  // the request echoed: AL | AH << 8
+  };
+  for (const Case& c : {Case{{"-"}, "45\n"}, Case{{"+"}, "43\n"}, Case{{"s", "64"}, "16499\n"},
+                        Case{{"s", "0"}, "115\n"}}) {
+    SCOPED_TRACE(c.command[0]);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    Ran ran = run_int_f0("3", ends[1], echo_one, ends[0], c.command);
+    EXPECT_EQ(ran.out, c.ax);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 0);
+  }
+}
+
 TEST(IntF0Command, SaysWhatIsWrongWithTheChannel) {
   struct Case {
     std::optional<std::string> variable;
-    int kind;  // the descriptor given as 3: 0 none, 1 a datagram socket, 2 a stream socket whose other end closed
+    int kind;  // the descriptor given as 3: 0 none, 1 a datagram socket, 2 a stream socket whose other end
+               // closed, 3 a stream socket of the network
     const char* says;
   };
   const Case cases[] = {
@@ -103,11 +133,15 @@ TEST(IntF0Command, SaysWhatIsWrongWithTheChannel) {
       {"0", 0, "DEMO_INT_F0_FD is 0, which is not a socket"},
       {"3", 1, "DEMO_INT_F0_FD is 3, which is not a stream socket"},
       {"3", 2, "the interrupt F0h channel is closed"},
+      {"3", 3, "DEMO_INT_F0_FD is 3, which is not a local socket"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     int channel = -1;
-    if (c.kind != 0) {
+    if (c.kind == 3) {
+      channel = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_GE(channel, 0);
+    } else if (c.kind != 0) {
       int ends[2];
       ASSERT_EQ(socketpair(AF_UNIX, (c.kind == 1 ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0, ends), 0);
       close(ends[0]);

@@ -2,6 +2,8 @@
 // stands in for it where the kernel has none, or where a path crosses the
 // directory's edge, give the same answers.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include "platform/dos/beneath.h"
 #include "tests/platform/dos/dos_fixture.h"
 #include "tests/platform/dos/folder_swapper.h"
+#include "tests/platform/dos/in_child.h"
 
 namespace pc::testing {
 namespace {
@@ -23,6 +26,7 @@ class OpenBeneath : public ::testing::TestWithParam<Resolver> {
     folder.write("data/ten.bin", "0123456789");
     folder.write("data/sub/inner.bin", "inner");
     folder.write("data/sub/deep/deeper.bin", "deeper");
+    folder.write("data/sub/ten.bin", "sub's ten");  // a name the folder has too
     folder.write("data2/x.bin", "beside");
     folder.write("outside.bin", "secret");
     const fs::path data = folder.path() / "data";
@@ -33,6 +37,8 @@ class OpenBeneath : public ::testing::TestWithParam<Resolver> {
              {"sub/self.lnk", ".."},
              {"back.lnk", "../data/sub/inner.bin"},
              {"abs.lnk", data / "ten.bin"},
+             {"sub/abs.lnk", data / "ten.bin"},
+             {"sub/abs_self.lnk", data},
              {"out.lnk", "../outside.bin"},
              {"abs_out.lnk", folder.path() / "outside.bin"},
              {"beside.lnk", "../data2/x.bin"},
@@ -77,6 +83,9 @@ TEST_P(OpenBeneath, EndsInsideOnlyBeneathTheDirectory) {
       {"subdir.lnk/../ten.bin", Reach::inside, "0123456789"},
       {"back.lnk", Reach::inside, "inner"},
       {"abs.lnk", Reach::inside, "0123456789"},
+      {"sub/abs.lnk", Reach::inside, "0123456789"},  // back in the folder: on from there, not from sub
+      {"sub/abs_self.lnk/ten.bin", Reach::inside, "0123456789"},
+      {"sub/abs_self.lnk", Reach::the_directory, nullptr},
       {"sub", Reach::inside, nullptr},
       {"subdir.lnk", Reach::inside, nullptr},
       {".", Reach::the_directory, nullptr},
@@ -90,6 +99,7 @@ TEST_P(OpenBeneath, EndsInsideOnlyBeneathTheDirectory) {
       {"beside.lnk", Reach::outside, nullptr},
       {"out_dangling.lnk", Reach::outside, nullptr},
       {"detour_out.lnk", Reach::outside, nullptr},
+      {"sub/abs_self.lnk/../outside.bin", Reach::outside, nullptr},
       {"nothing.bin", Reach::missing, nullptr},
       {"dangling.lnk", Reach::missing, nullptr},
       {"ten.bin/", Reach::missing, nullptr},
@@ -147,6 +157,51 @@ TEST_P(OpenBeneath, AFolderSwappedWithALinkToOutsideIsNeverReadThrough) {
   EXPECT_GT(swaps, 100);
   EXPECT_GT(inside, 0);
   EXPECT_GT(refused, 0);
+}
+
+// Two fresh file systems, whose roots have the same inode number: the data
+// folder is the root of one (a), the other (b) stands beside it and is also
+// mounted onto a/sub. Only the device tells b from a. The mounts live in a
+// mount namespace of a child process; where the host refuses them the test
+// is skipped.
+TEST_P(OpenBeneath, AFolderOfAnotherFileSystemWithTheSameInodeIsNotTheDirectory) {
+  const fs::path a = folder.path() / "a", b = folder.path() / "b";
+  fs::create_directory(a);
+  fs::create_directory(b);
+  const Resolver resolve = GetParam();
+  constexpr int kNoMounts = 77, kOtherInodes = 78;
+  ChildOutcome r = in_child([&](int out) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", a.c_str(), "tmpfs", 0, nullptr) != 0 || mount("tmpfs", b.c_str(), "tmpfs", 0, nullptr) != 0)
+      return kNoMounts;
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0 || sa.st_ino != sb.st_ino) return kOtherInodes;
+    std::ofstream(a / "ten.bin") << "0123456789";
+    std::ofstream(b / "x.bin") << "beside";
+    fs::create_directory(a / "sub");
+    fs::create_symlink(b / "x.bin", a / "abs_other.lnk");
+    fs::create_symlink("../b", a / "other.lnk");
+    if (mount(b.c_str(), (a / "sub").c_str(), nullptr, MS_BIND, nullptr) != 0) return kNoMounts;
+    const int data = ::open(a.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const char* reach_names[] = {"inside", "the directory", "outside", "missing", "too many links", "failed"};
+    for (const char* path : {"../b/x.bin", "abs_other.lnk", "other.lnk", "../b", "sub", "sub/x.bin", "sub/.."}) {
+      Beneath got = resolve(data, path, O_RDONLY);
+      put(out, std::string(path) + ": " + reach_names[static_cast<int>(got.reach)] +
+                   (got.fd ? " " + contents(got.fd.get()) : std::string()) + "\n");
+    }
+    return 0;
+  });
+  if (r.exit_code() == kNoMounts) GTEST_SKIP() << "the host makes no mounts for this test";
+  if (r.exit_code() == kOtherInodes) GTEST_SKIP() << "fresh file systems here have roots of other inode numbers";
+  ASSERT_EQ(r.exit_code(), 0);
+  EXPECT_EQ(r.text,
+            "../b/x.bin: outside\n"
+            "abs_other.lnk: outside\n"
+            "other.lnk: outside\n"
+            "../b: outside\n"
+            "sub: inside \n"  // a folder inside, though its inode is the data folder's number
+            "sub/x.bin: inside beside\n"
+            "sub/..: the directory\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolvers, OpenBeneath, ::testing::Values(&open_beneath, &walk_beneath),

@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <chrono>
 #include <sstream>
@@ -9,6 +11,7 @@
 
 #include "platform/dos/host_program.h"
 #include "tests/platform/dos/dos_fixture.h"
+#include "tests/platform/dos/fake_child.h"
 
 namespace pc::testing {
 namespace {
@@ -164,8 +167,30 @@ TEST_F(Exec, FilesThatCannotRunGiveAnErrorCode) {
     EXPECT_TRUE(r.carry());
     EXPECT_EQ(r.ax(), k.error);
   }
+}
+
+TEST_F(Exec, WhatIsNotAFileIsNotRunAndSaysWhatItIs) {
+  struct NotAFile {
+    const char* name;
+    const char* kind;
+  };
+  std::vector<NotAFile> entries{{"FOLDER.EXE", "a folder"}, {"pipe.exe", "a named pipe"}};
   fs::create_directory(data() / "folder.exe");
-  EXPECT_EQ(exec("FOLDER.EXE").ax(), 5);
+  ASSERT_EQ(mkfifo((data() / "pipe.exe").c_str(), 0755), 0);
+  if (mknod((data() / "null.exe").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)  // where devices may be made
+    entries.push_back({"null.exe", "a device"});
+  int lines = 0;
+  for (const NotAFile& e : entries) {
+    SCOPED_TRACE(e.name);
+    Regs r = exec(e.name);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 5);
+    const std::string text = notices.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), ++lines);
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(last, "dos: cannot run \"" + std::string(e.name) + "\": it is " + e.kind + ", not a file\n");
+  }
+  EXPECT_EQ(dos.last_child_status(), -1);
 }
 
 TEST_F(Exec, ChildRunsInTheDataFolderWithTheHostEnvironmentAndTheCommandTail) {
@@ -229,6 +254,34 @@ TEST_F(Exec, VolumeRequestsAreServedInOrderByTheCurrentVectorF0) {
   std::vector<std::string> lines = report();
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
             (std::vector<std::string>{"ax 0", "ax 45", "ax 43", "ax 64", "ax 43", "ax 40", "ax 45", "end"}));
+}
+
+TEST_F(Exec, EachRequestGoesToTheHandlerVectorF0HoldsAtItsMoment) {
+  // The first handler hands vector F0h to a second one as it serves: the
+  // next request, later in the same run, goes there.
+  folder.write("data/plun.exe", "#!/bin/sh\n");  // found and checked as a program, never run
+  fs::permissions(data() / "plun.exe", fs::perms::owner_exec, fs::perm_options::add);
+  FakeClock clock(machine);
+  FakeChild child(clock);
+  child.send_at(milliseconds(100), std::string{'s', 1});
+  child.send_at(milliseconds(200), std::string{'s', 2});
+  child.end_at(milliseconds(300));
+  dos.set_child_starter(start_fake(child), clock);
+  std::vector<std::string> served;
+  FarPtr second = machine.register_handler("second", [&](Regs& r) {
+    served.push_back("second " + std::to_string(r.ah()));
+    r.set_ax(0x2222);
+  });
+  machine.set_vector(0xF0, machine.register_handler("first", [&](Regs& r) {
+    served.push_back("first " + std::to_string(r.ah()));
+    r.set_ax(0x1111);
+    machine.set_vector(0xF0, second);
+  }));
+  EXPECT_FALSE(exec("plun.exe").carry());
+  EXPECT_EQ(served, (std::vector<std::string>{"first 1", "second 2"}));
+  ASSERT_EQ(child.answers().size(), 2u);
+  EXPECT_EQ(child.answers()[0].ax, 0x1111);
+  EXPECT_EQ(child.answers()[1].ax, 0x2222);
 }
 
 TEST_F(Exec, UpTo256AnswersWaitForAChildThatDoesNotReadThem) {

@@ -1,9 +1,15 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "tests/platform/dos/dos_fixture.h"
+#include "tests/platform/dos/in_child.h"
 
 namespace pc::testing {
 namespace {
@@ -58,6 +64,8 @@ TEST_F(Files, NamesMatchWithoutRegardToCase) {
 }
 
 TEST_F(Files, AnythingOutsideTheFolderIsNotFound) {
+  std::ostringstream notices;  // "sub" says it is a folder
+  dos.set_diagnostics(notices);
   // Each of these names a file that exists somewhere, but not as a plain name of the folder.
   folder.write("data/c", "c");
   for (const char* name : {"../outside.bin", "..", "sub/inner.bin", "sub\\inner.bin", "c:\\outside.bin",
@@ -132,6 +140,70 @@ TEST_F(Files, LinksAreFollowedOnlyWhileTheyStayInsideTheFolder) {
   check("c2", "0123456789", nullptr);
   check("c1", nullptr, "too many links");
   EXPECT_EQ(notices.str().find("ten.lnk"), std::string::npos);
+}
+
+TEST_F(Files, WhatIsNotAFileIsAccessDeniedWithANotice) {
+  // None of these is ever opened: a pipe would wait for a writer, a device
+  // could be anything.
+  std::ostringstream notices;
+  dos.set_diagnostics(notices);
+  namespace fs = std::filesystem;
+  const fs::path data = folder.path() / "data";
+  struct NotAFile {
+    const char* name;
+    const char* kind;
+  };
+  std::vector<NotAFile> entries{{"SUB", "a folder"}, {"pipe.s3m", "a named pipe"}, {"sock.dat", "a socket"},
+                                {"sub.lnk", "a folder"}};
+  ASSERT_EQ(mkfifo((data / "pipe.s3m").c_str(), 0644), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, (data / "sock.dat").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_directory_symlink("sub", data / "sub.lnk");
+  if (mknod((data / "null.dat").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)  // where devices may be made
+    entries.push_back({"NULL.DAT", "a device"});
+  folder.write("data/empty.s3m", "");
+  int lines = 0;
+  for (const NotAFile& e : entries) {
+    SCOPED_TRACE(e.name);
+    Regs r = open(e.name);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 5);
+    const std::string text = notices.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), ++lines);
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(last, "dos: cannot open \"" + std::string(e.name) + "\": it is " + e.kind + ", not a file\n");
+  }
+  ::close(sock);
+  // An empty file is a file: it opens and reads nothing.
+  Regs empty = open("EMPTY.S3M");
+  ASSERT_FALSE(empty.carry());
+  EXPECT_EQ(read(empty.ax(), 16, buffer, 0).ax(), 0);
+  const std::string text = notices.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), lines);
+}
+
+// A file the user may not read: as another user than root, whom no mode
+// keeps out.
+TEST_F(Files, AFileTheUserCannotReadIsAccessDeniedWithANotice) {
+  namespace fs = std::filesystem;
+  std::ostringstream notices;
+  dos.set_diagnostics(notices);
+  folder.write("data/secret.bin", "secret");
+  fs::permissions(folder.path() / "data" / "secret.bin", fs::perms::none);
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  ChildOutcome r = in_child([&](int out) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 99;
+    Regs secret = open("SECRET.BIN");
+    Regs ten = open("ten.bin");  // beside it, a file the user may read
+    put(out, std::to_string(secret.carry()) + " " + std::to_string(secret.ax()) + " " +
+                 std::to_string(ten.carry()) + "\n" + notices.str());
+    return 0;
+  });
+  ASSERT_EQ(r.exit_code(), 0);
+  EXPECT_EQ(r.text, "1 5 0\ndos: cannot open \"SECRET.BIN\": Permission denied\n");
 }
 
 TEST(FolderThroughALink, ServesItsFiles) {

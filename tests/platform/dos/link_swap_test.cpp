@@ -1,9 +1,14 @@
 // A folder of the data folder swapped, again and again, with a link to a
 // folder outside, while DOS opens and runs files through a link into it. Whatever the moment of
 // each swap, what is read or run is the file inside, or nothing.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "tests/platform/dos/dos_fixture.h"
 #include "tests/platform/dos/folder_swapper.h"
@@ -110,6 +115,65 @@ TEST_F(LinkSwap, ProgramsRunThroughASwappedFolderNeverRunOutside) {
   EXPECT_GT(inside, 0);
   EXPECT_GT(refused, 0);
   EXPECT_EQ(inside, started);  // each program started ran to its end, as the file that was checked
+}
+
+TEST_F(LinkSwap, AFileSwappedForANamedPipeIsNeverWaitedOn) {
+  // The module and a named pipe trade places again and again while DOS opens
+  // the module: each open gives the file or refuses the pipe, at once. An
+  // open that waited for a writer would stop the machine; a watchdog stands
+  // in for the writer once nothing has moved for two seconds, so such a wait
+  // fails the test instead of hanging it.
+  dos.set_diagnostics(notices);
+  folder.write("data/song.s3m", "module");
+  ASSERT_EQ(mkfifo((data() / "pipe").c_str(), 0644), 0);
+  std::uint16_t name = dos.reserve_image(1);
+  std::memcpy(machine.ram(name, 0), "SONG.S3M", 9);
+  std::atomic<long> opens{0};
+  std::atomic<bool> done{false}, waited{false};
+  std::thread watchdog([&] {
+    using Clock = std::chrono::steady_clock;
+    long seen = -1;
+    for (auto still = Clock::now(); !done; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+      if (opens != seen) {
+        seen = opens;
+        still = Clock::now();
+      } else if (Clock::now() - still > std::chrono::seconds(2)) {
+        waited = true;
+        for (const char* entry : {"song.s3m", "pipe"})
+          if (int fd = ::open((data() / entry).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
+      }
+    }
+  });
+  int files = 0, refused = 0;
+  FolderSwapper swapper(data(), "song.s3m", "pipe");
+  swapper.during(std::chrono::milliseconds(300), std::chrono::seconds(4), [&] {
+    Regs r;
+    r.set_ax(0x3D00);
+    r.ds = name;
+    r.set_dx(0);
+    machine.interrupt(0x21, r);
+    ++opens;
+    if (!r.carry()) {
+      ++files;
+      const std::uint16_t handle = r.ax();
+      r = Regs();
+      r.set_ah(0x3E);
+      r.set_bx(handle);
+      machine.interrupt(0x21, r);
+    } else {
+      EXPECT_EQ(r.ax(), 5);
+      ++refused;
+    }
+    return files + refused < 1500 && !waited;
+  });
+  done = true;
+  watchdog.join();
+  EXPECT_GT(swapper.stop(), 100);
+  EXPECT_FALSE(waited) << "an open waited for the pipe's writer";
+  EXPECT_GT(files, 0);
+  EXPECT_GT(refused, 0);
+  const std::string text = notices.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), refused);  // one line for each refusal
 }
 
 }  // namespace
