@@ -221,7 +221,8 @@ TEST(FastStores, LeaveThePlanesAsTheCardsWritePathDoes) {
       int differ = 0;
       for (int p = 0; p < 4; ++p)
         for (std::uint32_t o = 0; o < 0x10000; ++o)
-          differ += pc->vga.plane_byte(p, static_cast<std::uint16_t>(o)) != card.vga.plane_byte(p, static_cast<std::uint16_t>(o));
+          differ += pc->vga.plane_byte(p, static_cast<std::uint16_t>(o)) !=
+                    card.vga.plane_byte(p, static_cast<std::uint16_t>(o));
       EXPECT_EQ(differ, 0) << c.name << (pc == &fast ? ": the fast ways" : ": byte by byte");
     }
   }
