@@ -12,9 +12,11 @@ namespace pc {
 // B8000h filled with 0720h and the font loaded into plane 2). Bit 7 of the mode
 // number keeps video memory as it is. Function 0Fh reports the mode.
 //
-// The BIOS programs the card through the card's own ports and planes, as a
-// routine in ROM would, but without costing emulated time. Construction is the
-// power-on self test: it sets mode 03h at time 0.
+// The BIOS programs the card's registers through the card's own ports, in the
+// order a routine in ROM would, and fills its memory straight into the planes
+// (Vga::clear_planes() and set_plane_byte(), past the CPU's write path, so no
+// sequencer or graphics setting is needed for it); none of it costs emulated
+// time. Construction is the power-on self test: it sets mode 03h at time 0.
 class VideoBios {
  public:
   VideoBios(Machine& machine, Vga& vga);

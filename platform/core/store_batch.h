@@ -9,6 +9,20 @@ struct ByteStore {
   std::uint8_t value;
 };
 
+// How many of the n stores (n at least 1) at offsets o, o + d, ...,
+// o + (n - 1) * d, from the first on, lie in 0 .. end - 1: o lies there, d
+// is a stride taken as a signed step (FFFFh: one byte down), end is at most
+// 10000h. The run stops where its offsets would pass end going up or 0 going
+// down: where they wrap at 64 KB, with end 10000h. (Always inlined: it is
+// part of the batch calls' common case, which the compiler inlines whole.)
+[[gnu::always_inline]] constexpr std::uint32_t run_stores_within(std::uint32_t o, std::int32_t d, std::uint32_t n,
+                                                                std::uint32_t end) {
+  const std::int64_t last = std::int64_t{o} + std::int64_t{d} * (n - 1);
+  if (last >= end) return static_cast<std::uint32_t>((end - o + static_cast<std::uint32_t>(d) - 1) / d);
+  if (last < 0) return o / static_cast<std::uint32_t>(-d) + 1;  // offsets down to 0
+  return n;
+}
+
 // The stores of one of the machine's batch calls, in program order: where in
 // the segment store k goes and what it stores. Offsets wrap at 64 KB.
 struct StoreBatch {
@@ -47,11 +61,7 @@ struct StoreBatch {
       case Shape::run: {
         const std::uint32_t o = at(from).offset;
         if (n == 0 || o >= end) return 0;
-        const std::int32_t d = static_cast<std::int16_t>(stride);
-        const std::int64_t last = std::int64_t{o} + std::int64_t{d} * (n - 1);
-        if (last >= end) return static_cast<std::uint32_t>((end - o + static_cast<std::uint32_t>(d) - 1) / d);
-        if (last < 0) return o / static_cast<std::uint32_t>(-d) + 1;  // offsets down to 0
-        return n;
+        return run_stores_within(o, static_cast<std::int16_t>(stride), n, end);
       }
       case Shape::pairs: {
         std::uint32_t k = 0;

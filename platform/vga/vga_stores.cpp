@@ -140,13 +140,7 @@ template <class Put, class ValueAt>
 void put_run(const Put& put, std::uint32_t o, std::int32_t d, std::uint32_t n, ValueAt value) {
   std::uint32_t from = 0;
   while (from < n) {
-    const std::int64_t last = std::int64_t{o} + std::int64_t{d} * (n - from - 1);
-    std::uint32_t m = n - from;
-    if (last > 0xFFFF) {
-      m = static_cast<std::uint32_t>((0x10000 - o + d - 1) / d);  // offsets up to FFFFh
-    } else if (last < 0) {
-      m = o / static_cast<std::uint32_t>(-d) + 1;  // offsets down to 0
-    }
+    const std::uint32_t m = run_stores_within(o, d, n - from, 0x10000);
     put_straight(put, o, d, m, [&](std::size_t k) { return value(from + k); });
     o = (o + static_cast<std::uint32_t>(d) * m) & 0xFFFF;
     from += m;

@@ -152,7 +152,9 @@ TEST(Addressing, MemoryMapSelectChoosesTheWindow) {
 
 // Plain writes take their layout's fast way into the planes; in every
 // setting (those it covers and those it must leave to the card) the planes end
-// up as the card's whole write path leaves them.
+// up as the card's whole write path leaves them, and as the same bytes stored
+// one at a time at the addresses that follow each other: a word or doubleword
+// that runs past the window's end stores the bytes inside it and no other.
 TEST(FastStores, LeaveThePlanesAsTheCardsWritePathDoes) {
   struct Case {
     const char* name;
@@ -187,9 +189,9 @@ TEST(FastStores, LeaveThePlanesAsTheCardsWritePathDoes) {
                           {0xA000, 0xFFFF, 2}, {0xA000, 0xFFFE, 4}, {0xB000, 0x0010, 1}, {0xB000, 0x7FFF, 2},
                           {0xB800, 0x0021, 4}, {0xB800, 0x7FFE, 4}, {0xBFFF, 0x000F, 2}};
   for (const Case& c : cases) {
-    VgaMachine fast, card;
+    VgaMachine fast, card, bytes;
     card.vga.use_fast_stores(false);
-    for (VgaMachine* pc : {&fast, &card}) {
+    for (VgaMachine* pc : {&fast, &card, &bytes}) {
       c.mode(*pc);
       for (int p = 0; p < 4; ++p)
         for (std::uint32_t o = 0; o < 0x10000; o += 97) pc->vga.set_plane_byte(p, static_cast<std::uint16_t>(o), 0xA5);
@@ -197,20 +199,32 @@ TEST(FastStores, LeaveThePlanesAsTheCardsWritePathDoes) {
       pc->write_indexed(0x3C4, c.sequencer);
       pc->write_indexed(0x3CE, c.graphics);
     }
-    for (VgaMachine* pc : {&fast, &card}) {
+    for (VgaMachine* pc : {&fast, &card, &bytes}) {
       std::uint32_t value = 0x8C4D2E17;
       for (const Store& st : stores) {
         value = value * 1664525u + 1013904223u;
-        if (st.bytes == 1) pc->m.write8(st.segment, st.offset, static_cast<std::uint8_t>(value));
-        else if (st.bytes == 2) pc->m.write16(st.segment, st.offset, static_cast<std::uint16_t>(value));
-        else pc->m.write32(st.segment, st.offset, value);
+        if (pc == &bytes) {
+          for (int b = 0; b < st.bytes; ++b) {
+            const std::uint32_t a = pc::linear(st.segment, st.offset) + static_cast<std::uint32_t>(b);
+            pc->m.write8(static_cast<std::uint16_t>(a >> 4), a & 0xF, static_cast<std::uint8_t>(value >> (8 * b)));
+          }
+        } else if (st.bytes == 1) {
+          pc->m.write8(st.segment, st.offset, static_cast<std::uint8_t>(value));
+        } else if (st.bytes == 2) {
+          pc->m.write16(st.segment, st.offset, static_cast<std::uint16_t>(value));
+        } else {
+          pc->m.write32(st.segment, st.offset, value);
+        }
       }
     }
-    int differ = 0;
-    for (int p = 0; p < 4; ++p)
-      for (std::uint32_t o = 0; o < 0x10000; ++o)
-        differ += fast.vga.plane_byte(p, static_cast<std::uint16_t>(o)) != card.vga.plane_byte(p, static_cast<std::uint16_t>(o));
-    EXPECT_EQ(differ, 0) << c.name;
+    for (const VgaMachine* pc : {&fast, &bytes}) {
+      int differ = 0;
+      for (int p = 0; p < 4; ++p)
+        for (std::uint32_t o = 0; o < 0x10000; ++o)
+          differ += pc->vga.plane_byte(p, static_cast<std::uint16_t>(o)) !=
+                    card.vga.plane_byte(p, static_cast<std::uint16_t>(o));
+      EXPECT_EQ(differ, 0) << c.name << (pc == &fast ? ": the fast ways" : ": byte by byte");
+    }
   }
 }
 

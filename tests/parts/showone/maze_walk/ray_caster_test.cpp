@@ -65,6 +65,7 @@ TEST(RayCaster, ACameraOnAGridLineTestsItsOwnLineOnlyLookingBack) {
 TEST(RayCaster, StripsByDistance) {
   const LineMaze cells = LineMaze::cells();
   const LineMaze hall({2, 62}, {1, 62});
+  const LineMaze corner({1}, {1});
   struct Case {
     const LineMaze* maze;
     std::uint16_t x, heading;
@@ -81,6 +82,7 @@ TEST(RayCaster, StripsByDistance) {
       {&cells, 78, 0, 50, 0, 239, 0, 0, 17476, 16},         // height 240 fills rows 0 to 238
       {&cells, 64, 0, 64, 27, 187, 0, 0, 22429, 32},
       {&hall, 160, 0, 3808, 115, 10, 0, 0, 419430, 240},    // far: rows 115 to 124
+      {&corner, 100, 192, 5657, 115, 10, 0, 0, 419430, 240},  // past the texture tables: as their last entry
   };
   for (const Case& c : cases) {
     const ColumnPlan p = centre_ray(*c.maze, c.x, 96, c.heading);
