@@ -1,6 +1,5 @@
 #include "host/options.h"
 
-#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -122,14 +121,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   if (every_given && o.png_dir.empty() && o.canvas_dir.empty())
     return fail("option --every needs --png or --canvas");
   // Two writers on one file would leave neither output readable.
-  const std::pair<const char*, const std::filesystem::path*> files[] = {
-      {"--video", &o.video}, {"--audio", &o.audio}, {"--trace", &o.trace}};
-  for (std::size_t a = 0; a < std::size(files); ++a)
-    for (std::size_t b = a + 1; b < std::size(files); ++b)
-      if (!files[a].second->empty() && !files[b].second->empty() &&
-          same_file(*files[a].second, *files[b].second))
-        return fail(std::string("options ") + files[a].first + " and " + files[b].first + " name the same file '" +
-                    files[b].second->string() + "'");
+  const std::array<FileOutput, 3> files = file_outputs(o);
+  for (std::size_t a = 0; a < files.size(); ++a)
+    for (std::size_t b = a + 1; b < files.size(); ++b)
+      if (!files[a].path->empty() && !files[b].path->empty() && same_file(*files[a].path, *files[b].path))
+        return fail(std::string("options ") + files[a].option + " and " + files[b].option + " name the same file '" +
+                    files[b].path->string() + "'");
   return result;
 }
 

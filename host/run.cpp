@@ -160,9 +160,7 @@ class ReaderWaitNotice {
  public:
   ReaderWaitNotice(const Options& options, std::function<void(const std::string&)> tell) {
     PipeFeeder::set_reader_wait_notice([&options, tell = std::move(tell)](const FileIdentity& pipe) {
-      const std::pair<const char*, const std::filesystem::path*> outputs[] = {
-          {"--video", &options.video}, {"--audio", &options.audio}, {"--trace", &options.trace}};
-      for (const auto& [option, path] : outputs)
+      for (const auto& [option, path] : file_outputs(options))
         if (!path->empty() && identity_of(*path) == pipe)
           return tell("waiting for a reader of '" + path->string() + "' (" + option + ")");
       tell("waiting for a reader of a pipe");

@@ -24,9 +24,9 @@ std::string DataFiles::read_as(const std::filesystem::path& path) const {
 }
 
 std::string output_onto_data_file(const Options& options, const DataFiles& files) {
-  const std::pair<const char*, const std::filesystem::path*> outputs[] = {
-      {"--video", &options.video}, {"--audio", &options.audio},     {"--trace", &options.trace},
-      {"--png", &options.png_dir}, {"--canvas", &options.canvas_dir}};
+  const std::array<FileOutput, 3> streams = file_outputs(options);
+  const FileOutput outputs[] = {streams[0], streams[1], streams[2], {"--png", &options.png_dir},
+                                {"--canvas", &options.canvas_dir}};
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
     if (std::string name = files.read_as(*path); !name.empty())
