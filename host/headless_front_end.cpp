@@ -10,7 +10,7 @@ HeadlessFrontEnd::HeadlessFrontEnd(std::optional<pc::Picos> length) {
   if (isatty(STDERR_FILENO)) progress_ = std::make_unique<ProgressBar>(stderr, length);
 }
 
-void HeadlessFrontEnd::on_frame(const pc::FrameImage& frame) {
+void HeadlessFrontEnd::on_frame(const pc::FrameImage& frame, ShownCanvas* /*shown*/) {
   if (progress_) progress_->update(frame.display_time, frame.number);
 }
 

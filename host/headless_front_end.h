@@ -12,7 +12,7 @@ namespace host {
 class HeadlessFrontEnd : public FrontEnd {
  public:
   explicit HeadlessFrontEnd(std::optional<pc::Picos> length);
-  void on_frame(const pc::FrameImage& frame) override;
+  void on_frame(const pc::FrameImage& frame, ShownCanvas* shown) override;
   void clear_status() override;
   void finish(pc::Picos end, std::uint64_t frames) override;
 

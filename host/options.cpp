@@ -3,8 +3,6 @@
 #include <limits>
 #include <utility>
 
-#include "host/outputs/file_identity.h"
-
 namespace host {
 namespace {
 
@@ -17,17 +15,6 @@ bool parse_count(const std::string& text, std::uint64_t& out) {
   }
   out = v;
   return true;
-}
-
-// Whether two output paths lead to one file, pipe or device, existing or
-// not yet; the null device takes any number of writers.
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-  const std::optional<FileIdentity> existing_a = identity_of(a), existing_b = identity_of(b);
-  if (existing_a || existing_b) return one_stream(existing_a, existing_b);
-  std::error_code ec_a, ec_b;
-  std::filesystem::path full_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec_a), ec_a);
-  std::filesystem::path full_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec_b), ec_b);
-  return !ec_a && !ec_b && full_a == full_b;
 }
 
 }  // namespace
@@ -120,13 +107,6 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   }
   if (every_given && o.png_dir.empty() && o.canvas_dir.empty())
     return fail("option --every needs --png or --canvas");
-  // Two writers on one file would leave neither output readable.
-  const std::array<FileOutput, 3> files = file_outputs(o);
-  for (std::size_t a = 0; a < files.size(); ++a)
-    for (std::size_t b = a + 1; b < files.size(); ++b)
-      if (!files[a].path->empty() && !files[b].path->empty() && same_file(*files[a].path, *files[b].path))
-        return fail(std::string("options ") + files[a].option + " and " + files[b].option + " name the same file '" +
-                    files[b].path->string() + "'");
   return result;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,17 +23,6 @@ struct Options {
   bool headless = false;          // --headless: never open a window
   bool help = false;              // --help
 };
-
-// An output option that names one file (or pipe, or device) and its path,
-// empty when the option is not given.
-struct FileOutput {
-  const char* option;
-  const std::filesystem::path* path;
-};
-// The file outputs of `o`: --video, --audio and --trace, in that order.
-inline std::array<FileOutput, 3> file_outputs(const Options& o) {
-  return {{{"--video", &o.video}, {"--audio", &o.audio}, {"--trace", &o.trace}}};
-}
 
 struct ParseResult {
   Options options;

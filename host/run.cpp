@@ -10,21 +10,18 @@
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
-#include "host/outputs/audio_recorder.h"
-#include "host/outputs/data_files.h"
-#include "host/outputs/file_identity.h"
-#include "host/outputs/pipe_feeder.h"
 #include "host/headless_front_end.h"
 #include "host/host_error.h"
 #include "host/options.h"
+#include "host/outputs/audio_recorder.h"
+#include "host/outputs/data_files.h"
+#include "host/outputs/output_table.h"
 #include "host/outputs/recorder.h"
 #include "host/resampler.h"
 #include "host/stop_signals.h"
@@ -49,11 +46,13 @@ class Session : public pc::FrameSink, public pc::AudioSink {
       limit_reached_ = true;
       throw pc::RunStopped("time limit");
     }
-    if (!recorder_.error().empty()) throw HostError(recorder_.error());
+    if (std::string failure = recorder_.error(); !failure.empty()) throw HostError(failure);
     pc_.gf1.catch_up();
     frames_ = frame.number;
     recorder_.on_frame(frame);
-    front_.on_frame(frame);
+    const bool still = recorder_.wants_shown_canvas(frame.number);
+    front_.on_frame(frame, still ? &shown_ : nullptr);
+    if (still) recorder_.on_shown_canvas(frame.number, shown_);
     // After the recording: this frame was on the screen until the stop.
     if (int signo = stop_signal()) throw pc::RunStopped(signo == SIGINT ? "interrupted" : "terminated");
   }
@@ -83,6 +82,7 @@ class Session : public pc::FrameSink, public pc::AudioSink {
   bool pixels_;  // a window, the trace's checksums, the video or stills look at the frames
   Resampler resampler_;
   std::vector<std::int16_t> resampled_;
+  ShownCanvas shown_;  // the front end's canvas, for a still
   std::uint64_t frames_ = 0;
   bool limit_reached_ = false;
 };
@@ -147,30 +147,6 @@ class StandardOutputAside {
   int saved_ = -1;
 };
 
-bool writes_to_standard_output(const Options& options) {
-  const std::optional<FileIdentity> out = identity_of_descriptor(STDOUT_FILENO);
-  for (const std::filesystem::path* path : {&options.video, &options.audio, &options.trace})
-    if (!path->empty() && one_stream(identity_of(*path), out)) return true;
-  return false;
-}
-
-// While a run has its outputs open: the line that says which named pipe it
-// waits for, its reader not there yet.
-class ReaderWaitNotice {
- public:
-  ReaderWaitNotice(const Options& options, std::function<void(const std::string&)> tell) {
-    PipeFeeder::set_reader_wait_notice([&options, tell = std::move(tell)](const FileIdentity& pipe) {
-      for (const auto& [option, path] : file_outputs(options))
-        if (!path->empty() && identity_of(*path) == pipe)
-          return tell("waiting for a reader of '" + path->string() + "' (" + option + ")");
-      tell("waiting for a reader of a pipe");
-    });
-  }
-  ~ReaderWaitNotice() { PipeFeeder::set_reader_wait_notice(nullptr); }
-  ReaderWaitNotice(const ReaderWaitNotice&) = delete;
-  ReaderWaitNotice& operator=(const ReaderWaitNotice&) = delete;
-};
-
 // Why DOS could not list or open the folder's files, or "" when it can.
 std::string folder_unreadable(const std::filesystem::path& folder) {
   if (faccessat(AT_FDCWD, folder.c_str(), R_OK | X_OK, AT_EACCESS) != 0) return std::strerror(errno);
@@ -185,6 +161,20 @@ std::string folder_unreadable(const std::filesystem::path& folder) {
 
 void say(const std::string& name, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
+}
+
+// A closed standard descriptor is opened on /dev/null, before anything else
+// is opened: the first output opened would take its number otherwise, and
+// what goes to standard output or standard error would land in it.
+void fill_closed_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      ::close(null);
+    }
+  }
 }
 
 }  // namespace
@@ -219,58 +209,61 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     return kExitHostError;
   }
 
-  // No output overwrites what the program reads.
+  // Every output is opened first, so a bad path fails before a window
+  // opens, and checked on what was opened, so that no output overwrites
+  // what the program reads or another output; only then is anything
+  // truncated.
   const DataFiles read_files(options.data_dir, data_files);
-  if (std::string why = output_onto_data_file(options, read_files); !why.empty()) {
-    say(name, why);
-    return kExitUsage;
+  OutputTable outputs(options);
+  if (std::optional<OutputTable::Refusal> refused = outputs.open(read_files)) {
+    say(name, refused->line);
+    return refused->exit_code;
   }
-
-  // Every output is opened first, so a bad path fails before a window opens.
   const bool try_window = !options.headless && display_available();
-  std::unique_ptr<Recorder> recorder;
-  set_outputs_complete(false);  // until recorder->finish below: signals end nothing early
-  try {
-    recorder = std::make_unique<Recorder>(options, try_window, read_files);
-  } catch (const HostError& e) {
-    say(name, e.what());
+  std::unique_ptr<FrontEnd> front;
+  // Until the front end is there, a pipe's notice goes straight to standard error.
+  auto tell = [&](const std::string& message) {
+    if (front) front->clear_status();
+    say(name, message);
+  };
+  set_outputs_complete(false);  // until the outputs are finished below: signals end nothing early
+  if (std::string why = outputs.start(tell); !why.empty()) {
+    say(name, why);
+    outputs.finish();
+    set_outputs_complete(true);
     return kExitHostError;
   }
+  Recorder recorder(outputs, options, try_window);
 
   std::optional<StandardOutputAside> standard_output_aside;
-  if (writes_to_standard_output(options)) standard_output_aside.emplace();
+  if (outputs.writes_to(STDOUT_FILENO)) standard_output_aside.emplace();
 
   // The window when there is a display, unless asked not to.
-  std::unique_ptr<FrontEnd> front;
   if (try_window) {
     std::string why_not;
-    front = open_window(name, options, why_not);
+    front = open_window(name, why_not);
     if (!front) {
       say(name, "no window (" + why_not + "), running headless");
-      recorder->set_window_canvas(false);
+      recorder.set_window_canvas(false);
     }
   }
-  const bool pixels = front != nullptr || !options.trace.empty() || !options.video.empty() || !options.png_dir.empty() ||
-                      !options.canvas_dir.empty();
+  // A window, the trace's checksums, the video or stills look at the frames.
+  const bool pixels = front != nullptr || outputs.find(OutputKind::trace) || outputs.find(OutputKind::video) ||
+                      outputs.find(OutputKind::png_stills) || outputs.find(OutputKind::canvas_stills);
   if (!front) {
     front = std::make_unique<HeadlessFrontEnd>(options.seconds);
-    if (options.video.empty() && options.audio.empty() && options.png_dir.empty() && options.canvas_dir.empty() &&
-        options.trace.empty())
-      say(name, "running headless with no output files (see --help)");
+    if (outputs.empty()) say(name, "running headless with no output files (see --help)");
   }
 
   // Messages from here on share standard error with the progress bar.
-  auto tell = [&](const std::string& message) {
-    front->clear_status();
-    say(name, message);
-  };
   StatusAwareStderr diagnostics(*front);
-  const ReaderWaitNotice reader_wait(options, tell);
 
   int exit_code = 0;
+  std::string reported;  // the failure already told
   auto pc = std::make_unique<pc::Pc>(options.data_dir);
   pc->dos.set_diagnostics(diagnostics.stream());
-  Session session(*pc, *recorder, *front, options.seconds, pixels);
+  pc->dos.refuse_files(outputs.file_keys());  // the program never reads what the run writes
+  Session session(*pc, recorder, *front, options.seconds, pixels);
   pc->vga.set_frame_sink(&session);
   pc->gf1.set_audio_sink(&session);
   pc->machine.set_trace_sink([&session](const std::string& line) { session.on_trace(line); });
@@ -286,6 +279,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     exit_code = kExitMachineFault;
   } catch (const HostError& e) {
     tell(e.what());
+    reported = e.what();
     exit_code = kExitHostError;
   } catch (const std::exception& e) {
     tell(std::string("internal error: ") + e.what());
@@ -305,12 +299,10 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
   pc->machine.set_trace_sink(nullptr);
   pc->vga.set_frame_sink(nullptr);
   pc->gf1.set_audio_sink(nullptr);
-  try {
-    recorder->finish(end);
-  } catch (const HostError& e) {
-    if (exit_code != kExitHostError) tell(e.what());  // not the failure already reported
-    exit_code = kExitHostError;
-  }
+  const std::vector<std::string> failures = recorder.finish(end);
+  for (const std::string& line : failures)
+    if (line != reported) tell(line);  // not the failure already reported
+  if (!failures.empty()) exit_code = kExitHostError;
   set_outputs_complete(true);
   // A third signal asked to end at once: the files are complete, the rest waits for nobody.
   if (exit_forced()) return 128 + stop_signal();
@@ -322,6 +314,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
 
 int host_main(int argc, char** argv, const char* name, pc::ProgramMain program,
               std::span<const std::string_view> data_files) {
+  fill_closed_standard_descriptors();
   install_stop_signals();
   std::vector<std::string> args(argv + 1, argv + argc);
   return run_program(name, program, args, data_files);

@@ -4,15 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "host/exit_codes.h"
 #include "platform/pc/pc.h"
 
 namespace host {
-
-// Exit codes of host failures; otherwise a run exits with the program's DOS
-// return code.
-inline constexpr int kExitHostError = 1;     // an output cannot be written, the data folder is missing
-inline constexpr int kExitUsage = 2;         // bad command line
-inline constexpr int kExitMachineFault = 3;  // the emulated program cannot go on
 
 // Runs `program` on a fresh PC as the executable `name`, with the command
 // line `args` (without the program name): parses the options, opens the

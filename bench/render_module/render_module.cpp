@@ -79,7 +79,7 @@ class WavSink : public pc::AudioSink {
   std::uint32_t rate() const { return rate_; }
 
  private:
-  std::optional<host::WavWriter> wav_;
+  std::optional<host::WavFile> wav_;
   std::uint64_t frames_ = 0, limit_ = ~std::uint64_t{0};
   std::uint32_t rate_ = 44100;
   int peak_ = 0;

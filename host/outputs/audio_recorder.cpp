@@ -8,8 +8,8 @@
 
 namespace host {
 
-AudioRecorder::AudioRecorder(const std::filesystem::path& path, std::optional<pc::Picos> limit)
-    : wav_(path, kRate, 2),
+AudioRecorder::AudioRecorder(Sink& sink, std::optional<pc::Picos> limit)
+    : wav_(sink, kRate, 2),
       max_frames_(limit ? stream_items_before(*limit, kRate) : std::numeric_limits<std::uint64_t>::max()) {}
 
 void AudioRecorder::write(const std::int16_t* stereo, std::size_t frames) {
@@ -22,6 +22,7 @@ void AudioRecorder::complete(pc::Picos end) {
   const std::vector<std::int16_t> silence(2 * kRate, 0);
   while (wav_.frames_written() < target)
     wav_.write(silence.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kRate, target - wav_.frames_written())));
+  wav_.finish();
 }
 
 }  // namespace host

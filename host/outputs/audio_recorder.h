@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "host/outputs/wav_writer.h"
@@ -15,19 +14,11 @@ class AudioRecorder {
  public:
   static constexpr std::uint32_t kRate = 44'100;
 
-  AudioRecorder(const std::filesystem::path& path, std::optional<pc::Picos> limit);
+  AudioRecorder(Sink& sink, std::optional<pc::Picos> limit);
   // Interleaved stereo at kRate.
   void write(const std::int16_t* stereo, std::size_t frames);
-  void finish(pc::Picos end) {
-    complete(end);
-    close();
-  }
-  // The halves of finish(): the silence up to `end`, then the file ended
-  // (see OutputFile::end) and closed.
+  // The silence up to `end`, and the header saying what the file holds.
   void complete(pc::Picos end);
-  void flush() { wav_.flush(); }  // see OutputFile::flush
-  void end() { wav_.end(); }
-  void close() { wav_.close(); }
   std::uint64_t frames_written() const { return wav_.frames_written(); }
 
  private:

@@ -4,7 +4,8 @@
 
 namespace host {
 
-DataFiles::DataFiles(const std::filesystem::path& folder, std::span<const std::string_view> names) {
+DataFiles::DataFiles(const std::filesystem::path& folder, std::span<const std::string_view> names)
+    : folder_(identity_of(folder)), names_(names.begin(), names.end()) {
   const pc::DataFolder dos(folder);
   for (std::string_view name : names) {
     // As DOS opens it to run it: a file the user may not read is found too.
@@ -15,25 +16,25 @@ DataFiles::DataFiles(const std::filesystem::path& folder, std::span<const std::s
   }
 }
 
-std::string DataFiles::read_as(const std::filesystem::path& path) const {
-  const std::optional<FileIdentity> identity = identity_of(path);
-  if (!identity) return "";
-  for (const auto& [file, name] : files_)
-    if (file == *identity) return name;
+std::string DataFiles::read_as(const FileIdentity& file) const {
+  for (const auto& [held, name] : files_)
+    if (held == file) return name;
   return "";
 }
 
-std::string output_onto_data_file(const Options& options, const DataFiles& files) {
-  const std::array<FileOutput, 3> streams = file_outputs(options);
-  const FileOutput outputs[] = {streams[0], streams[1], streams[2], {"--png", &options.png_dir},
-                                {"--canvas", &options.canvas_dir}};
-  for (const auto& [option, path] : outputs) {
-    if (path->empty()) continue;
-    if (std::string name = files.read_as(*path); !name.empty())
-      return std::string("option ") + option + " names the data file \"" + name + "\" that the program reads ('" +
-             path->string() + "')";
-  }
+std::string DataFiles::taken_for(const FileIdentity& folder, std::string_view name) const {
+  if (!folder_ || !(folder == *folder_)) return "";
+  for (const std::string& data_name : names_)
+    if (pc::DataFolder::names_alike(name, data_name)) return data_name;
   return "";
+}
+
+std::string DataFiles::taken_for(const std::filesystem::path& path) const {
+  const std::filesystem::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") return "";
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::optional<FileIdentity> folder = identity_of(parent);
+  return folder ? taken_for(*folder, name.string()) : "";
 }
 
 }  // namespace host

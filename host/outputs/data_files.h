@@ -1,12 +1,12 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "host/options.h"
 #include "host/outputs/file_identity.h"
 
 namespace host {
@@ -15,24 +15,29 @@ namespace host {
 // (the folder's names without regard to case, links followed while they
 // stay inside) and held by identity, so that no output overwrites one of
 // them, whatever name leads there: another spelling, a link, a hard link.
+// The names themselves are kept too: an output the program would take for
+// one of them, by its name in the folder, is no output either, whether or
+// not that file is there now.
 class DataFiles {
  public:
   DataFiles() = default;
   // `names` as the program opens them; a name DOS does not find is no file
-  // of the program's.
+  // of the program's yet.
   DataFiles(const std::filesystem::path& folder, std::span<const std::string_view> names);
 
-  // The name the program reads the file by when `path` leads to one of its
-  // files, else "".
-  std::string read_as(const std::filesystem::path& path) const;
+  // The name the program reads the file by when `file` is one of its files,
+  // else "".
+  std::string read_as(const FileIdentity& file) const;
+  // The name the program would take the entry `name` of the folder `folder`
+  // for, when that folder is the data folder, else "".
+  std::string taken_for(const FileIdentity& folder, std::string_view name) const;
+  // taken_for() the path's folder and last name (the folder as it is now).
+  std::string taken_for(const std::filesystem::path& path) const;
 
  private:
+  std::optional<FileIdentity> folder_;
+  std::vector<std::string> names_;
   std::vector<std::pair<FileIdentity, std::string>> files_;
 };
-
-// The one line that refuses an output of `options` (a file, or a still
-// folder that is no folder) naming one of the program's data files, or ""
-// when none does.
-std::string output_onto_data_file(const Options& options, const DataFiles& files);
 
 }  // namespace host

@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -20,6 +21,7 @@ struct FileIdentity {
 // descriptor is not open.
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
 std::optional<FileIdentity> identity_of_descriptor(int fd);
+FileIdentity identity_of_stat(const struct stat& s);
 
 // Whether two outputs would write into one stream: the same file, pipe or
 // device, but for the null device, where nothing can spoil anything.

@@ -2,11 +2,9 @@
 
 #include <zlib.h>
 
-#include <system_error>
-
 #include "host/outputs/crc32.h"
 #include "host/host_error.h"
-#include "host/outputs/output_file.h"
+#include "host/outputs/open_output.h"
 
 namespace host {
 namespace {
@@ -52,16 +50,13 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::uint8_t* 
 }
 
 void write_png(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgb) {
-  std::vector<std::uint8_t> bytes = encode_png(width, height, rgb);
-  OutputFile file(path);
-  try {
-    file.write(bytes.data(), bytes.size());
-    file.close();
-  } catch (const HostError&) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);  // no still at all rather than a cut one
-    throw;
-  }
+  const std::vector<std::uint8_t> bytes = encode_png(width, height, rgb);
+  std::string error;
+  std::unique_ptr<Sink> sink = open_sink(path, error);
+  if (!sink) throw HostError(error);
+  sink->write(bytes.data(), bytes.size());
+  sink->end();
+  if (std::string why = sink->failure(); !why.empty()) throw HostError(why);
 }
 
 }  // namespace host

@@ -1,123 +1,95 @@
 #include "host/outputs/recorder.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <system_error>
-#include <utility>
-
 #include "host/canvas.h"
-#include "host/host_error.h"
 #include "host/outputs/png_writer.h"
 
 namespace host {
 
-void prepare_still_folder(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir))
-    throw HostError("cannot write stills to '" + dir.string() + "': " +
-                    (ec ? ec.message() : std::string("not a folder")));
-}
-
-std::filesystem::path Recorder::still_path(const std::filesystem::path& dir, const char* prefix,
-                                           std::uint64_t number) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%s_%06" PRIu64 ".png", prefix, number);
-  return dir / name;
-}
-
-Recorder::Recorder(const Options& options, bool window_canvas, DataFiles data_files)
-    : options_(options), window_canvas_(window_canvas), data_files_(std::move(data_files)) {
-  if (!options_.png_dir.empty()) prepare_still_folder(options_.png_dir);
-  if (!options_.canvas_dir.empty()) prepare_still_folder(options_.canvas_dir);
-  if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace);
-  if (!options_.video.empty()) video_ = std::make_unique<VideoRecorder>(options_.video);
-  if (!options_.audio.empty()) audio_ = std::make_unique<AudioRecorder>(options_.audio, options_.seconds);
-}
-
-template <class F>
-void Recorder::guarded(F&& f) {
-  if (!error_.empty()) return;  // after the first failure the run is ending anyway
-  try {
-    f();
-  } catch (const HostError& e) {
-    error_ = e.what();
+Recorder::Recorder(OutputTable& table, const Options& options, bool window_canvas)
+    : table_(table), window_canvas_(window_canvas), png_(table.find(OutputKind::png_stills)),
+      canvas_(table.find(OutputKind::canvas_stills)) {
+  for (Output& out : table.outputs()) {
+    if (!out.sink) continue;
+    flushed_.push_back(out.sink.get());
+    switch (out.kind) {
+      case OutputKind::trace: trace_ = std::make_unique<TraceWriter>(*out.sink); break;
+      case OutputKind::video: video_ = std::make_unique<VideoRecorder>(*out.sink); break;
+      case OutputKind::audio: audio_ = std::make_unique<AudioRecorder>(*out.sink, options.seconds); break;
+      default: break;
+    }
   }
 }
 
-void Recorder::write_still(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgb) {
-  if (std::string name = data_files_.read_as(path); !name.empty())
-    throw HostError("will not write '" + path.string() + "': it is the data file \"" + name +
-                    "\" that the program reads");
-  write_png(path, width, height, rgb);
+std::string Recorder::error() const {
+  if (!still_error_.empty()) return still_error_;
+  return table_.failure();
 }
 
-bool Recorder::wants_stills(std::uint64_t frame_number) const {
-  return frame_number % options_.every == 0;
+void Recorder::write_still(Output* folder, std::uint64_t number, int width, int height, const std::uint8_t* rgb) {
+  if (!still_error_.empty()) return;  // the run is ending
+  FileIdentity written;
+  still_error_ = folder->stills->write(number, encode_png(width, height, rgb),
+                                       [&](const FileIdentity& file) { return table_.refuse_still(file); }, written);
+  if (still_error_.empty()) table_.note_still(written);
+}
+
+bool Recorder::wants_shown_canvas(std::uint64_t number) const {
+  return canvas_ && window_canvas_ && canvas_->stills->takes(number);
+}
+
+void Recorder::on_shown_canvas(std::uint64_t number, const ShownCanvas& canvas) {
+  if (wants_shown_canvas(number) && !canvas.rgb.empty())
+    write_still(canvas_, number, canvas.width, canvas.height, canvas.rgb.data());
 }
 
 void Recorder::on_frame(const pc::FrameImage& frame) {
-  guarded([&] {
-    if (trace_) trace_->frame(frame);
-    if (video_) video_->on_frame(frame);
-    // Every file holds what the run made up to this frame (the video's
-    // frames go out as they come), so that when the disk fills up, each
-    // keeps its share of the show up to there, not only the one that
-    // happened to write last.
-    if (trace_) trace_->flush();
-    if (audio_) audio_->flush();
-    if (!wants_stills(frame.number)) return;
-    if (!options_.png_dir.empty()) {
-      if (frame.width > 0 && frame.height > 0 &&
-          frame.rgb.size() >= static_cast<std::size_t>(frame.width) * frame.height * 3) {
-        write_still(still_path(options_.png_dir, "frame", frame.number), frame.width, frame.height,
-                    frame.rgb.data());
-      } else {
-        write_still(still_path(options_.png_dir, "frame", frame.number), 1, 1, frame.border);
-      }
-    }
-    if (!options_.canvas_dir.empty() && !window_canvas_) {
-      Canvas canvas;
-      render_canvas(frame, canvas);
-      write_still(still_path(options_.canvas_dir, "canvas", frame.number), kCanvasWidth, kCanvasHeight,
-                  canvas.rgb.data());
-    }
-  });
+  // After the first failure the run is ending: nothing more is written.
+  if (stopped_) return;
+  if (first_failure_ = error(); !first_failure_.empty()) {
+    stopped_ = true;
+    return;
+  }
+  if (trace_) trace_->frame(frame);
+  if (video_) video_->on_frame(frame);
+  // Every file holds what the run made up to this frame (the video's
+  // frames go out as they come), so that when the disk fills up, each
+  // keeps its share of the show up to there, not only the one that
+  // happened to write last.
+  for (Sink* sink : flushed_) sink->flush();
+  if (png_ && png_->stills->takes(frame.number)) {
+    if (frame.width > 0 && frame.height > 0 &&
+        frame.rgb.size() >= static_cast<std::size_t>(frame.width) * frame.height * 3)
+      write_still(png_, frame.number, frame.width, frame.height, frame.rgb.data());
+    else
+      write_still(png_, frame.number, 1, 1, frame.border);
+  }
+  if (canvas_ && !window_canvas_ && canvas_->stills->takes(frame.number)) {
+    Canvas canvas;
+    render_canvas(frame, canvas);
+    write_still(canvas_, frame.number, kCanvasWidth, kCanvasHeight, canvas.rgb.data());
+  }
 }
 
 void Recorder::on_trace(const std::string& line) {
-  guarded([&] {
-    if (trace_) trace_->line(line);
-  });
+  if (trace_ && !stopped_) trace_->line(line);
 }
 
 void Recorder::on_audio(const std::int16_t* stereo, std::size_t frames) {
-  guarded([&] {
-    if (audio_) audio_->write(stereo, frames);
-  });
+  if (audio_ && !stopped_) audio_->write(stereo, frames);
 }
 
-void Recorder::finish(pc::Picos end) {
-  // Close every file even when one of them fails; report the first failure.
-  auto close = [&](auto&& f) {
-    try {
-      f();
-    } catch (const HostError& e) {
-      if (error_.empty()) error_ = e.what();
-    }
-  };
-  // Every stream is complete and ended before any is waited for: the files
-  // are complete at once, and a pipe's reader may wait for the end of
-  // another stream before it takes the rest of this one.
-  close([&] { if (video_) video_->complete(end); });
-  close([&] { if (audio_) audio_->complete(end); });
-  close([&] { if (trace_) trace_->end(); });
-  close([&] { if (video_) video_->end(); });
-  close([&] { if (audio_) audio_->end(); });
-  close([&] { if (trace_) trace_->close(); });
-  close([&] { if (video_) video_->close(); });
-  close([&] { if (audio_) audio_->close(); });
-  if (!error_.empty()) throw HostError(error_);
+std::vector<std::string> Recorder::finish(pc::Picos end) {
+  if (video_) video_->complete(end);
+  if (audio_) audio_->complete(end);
+  const std::vector<std::string> given_up = table_.finish();
+  // The failure that ended the run (or that the end met), once, and each
+  // pipe given up on.
+  if (first_failure_.empty()) first_failure_ = error();
+  std::vector<std::string> lines;
+  if (!first_failure_.empty()) lines.push_back(first_failure_);
+  for (const std::string& line : given_up)
+    if (line != first_failure_) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace host

@@ -1,62 +1,61 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "host/outputs/audio_recorder.h"
-#include "host/outputs/data_files.h"
+#include "host/front_end.h"
 #include "host/options.h"
+#include "host/outputs/audio_recorder.h"
+#include "host/outputs/output_table.h"
 #include "host/outputs/trace_writer.h"
 #include "host/outputs/video_recorder.h"
 #include "platform/vga/frame_image.h"
 
 namespace host {
 
-// The file outputs of a run, the same for both front ends: trace, video,
-// audio and stills. Everything is opened (and the still folders created) in
-// the constructor, so a bad path fails before the show starts. A write
-// failure during the run is kept and reported by error() instead of being
-// thrown from deep inside the emulation.
+// The outputs of a run, the same for both front ends: trace, video, audio
+// and stills, written over the opened outputs of the table. A failure
+// during the run is kept and reported by error() instead of being thrown
+// from deep inside the emulation. The recorder decides once which frames get
+// stills, and names, checks and writes every still: the --canvas stills of
+// a window are its canvas as shown, handed over by the window.
 class Recorder {
  public:
-  // With `window_canvas` the window writes the --canvas stills itself (read
-  // back from the screen); otherwise the recorder renders them. No still
-  // is written onto one of `data_files` (a still's name that leads there).
-  Recorder(const Options& options, bool window_canvas, DataFiles data_files = {});
+  // `table` has been opened and started; it outlives the recorder. With
+  // `window_canvas` the --canvas stills come from the front end.
+  Recorder(OutputTable& table, const Options& options, bool window_canvas);
 
   void on_frame(const pc::FrameImage& frame);
   void on_trace(const std::string& line);
   void on_audio(const std::int16_t* stereo, std::size_t frames);  // 44,100 Hz
-  // Completes every file for a show that ended at `end`. Throws the first
-  // HostError of the run, after closing everything else.
-  void finish(pc::Picos end);
+  // Whether the front end is to hand over the canvas it shows for frame
+  // `number`, for a still (see on_shown_canvas).
+  bool wants_shown_canvas(std::uint64_t number) const;
+  void on_shown_canvas(std::uint64_t number, const ShownCanvas& canvas);
+  // Completes every output for a show that ended at `end`. Returns the
+  // lines to report: the failure that ended the run, and each pipe given up on.
+  std::vector<std::string> finish(pc::Picos end);
 
   void set_window_canvas(bool window_canvas) { window_canvas_ = window_canvas; }
-  const std::string& error() const { return error_; }
-  bool wants_stills(std::uint64_t frame_number) const;
-
-  // "frame_000042.png" style names of the stills.
-  static std::filesystem::path still_path(const std::filesystem::path& dir, const char* prefix,
-                                          std::uint64_t number);
+  // The first failure of the run, or "".
+  std::string error() const;
 
  private:
-  template <class F>
-  void guarded(F&& f);
-  void write_still(const std::filesystem::path& path, int width, int height, const std::uint8_t* rgb);
+  void write_still(Output* folder, std::uint64_t number, int width, int height, const std::uint8_t* rgb);
 
-  Options options_;
+  OutputTable& table_;
   bool window_canvas_;
-  DataFiles data_files_;
+  Output* png_;
+  Output* canvas_;
+  std::vector<Sink*> flushed_;  // the streams flushed at each frame
   std::unique_ptr<TraceWriter> trace_;
   std::unique_ptr<VideoRecorder> video_;
   std::unique_ptr<AudioRecorder> audio_;
-  std::string error_;
+  std::string still_error_;
+  bool stopped_ = false;  // a failure was seen: nothing more is written
+  std::string first_failure_;  // the failure that ended the run
 };
-
-// Creates a still folder (and its parents) when it is missing; HostError when
-// that fails or the path is not a folder.
-void prepare_still_folder(const std::filesystem::path& dir);
 
 }  // namespace host

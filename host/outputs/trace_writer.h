@@ -1,12 +1,11 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/outputs/crc32.h"
-#include "host/outputs/output_file.h"
+#include "host/outputs/sink.h"
 #include "platform/vga/frame_image.h"
 
 namespace host {
@@ -40,19 +39,16 @@ class FrameCrc {
 std::string format_seconds(pc::Picos t);
 
 // The --trace file: one line per displayed frame and the programs' own lines,
-// in the order they happen. Each line is one write, so a file cut short by a
-// full disk keeps whole lines (see OutputFile).
+// in the order they happen. Each line is one record, so a file cut short by
+// a full disk keeps whole lines (see Sink::write).
 class TraceWriter {
  public:
-  explicit TraceWriter(const std::filesystem::path& path) : file_(path) {}
-  void line(const std::string& text) { file_.write(text + "\n"); }
-  void flush() { file_.flush(); }  // see OutputFile::flush
+  explicit TraceWriter(Sink& sink) : sink_(sink) {}
+  void line(const std::string& text) { sink_.write(text + "\n"); }
   void frame(const pc::FrameImage& f) { line(frame_trace_line(f, crc_(f))); }
-  void end() { file_.end(); }  // see OutputFile::end
-  void close() { file_.close(); }
 
  private:
-  OutputFile file_;
+  Sink& sink_;
   FrameCrc crc_;
 };
 

@@ -6,7 +6,7 @@
 
 namespace host {
 
-VideoRecorder::VideoRecorder(const std::filesystem::path& path) : writer_(path) {}
+VideoRecorder::VideoRecorder(Sink& sink) : writer_(sink) {}
 
 void VideoRecorder::emit_until(pc::Picos t) {
   std::uint64_t target = stream_items_before(t, kRate);

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "host/canvas.h"
@@ -17,19 +16,10 @@ class VideoRecorder {
  public:
   static constexpr std::uint64_t kRate = 60;
 
-  explicit VideoRecorder(const std::filesystem::path& path);
+  explicit VideoRecorder(Sink& sink);
   void on_frame(const pc::FrameImage& frame);
-  // Writes the output frames before `end` and closes the file.
-  void finish(pc::Picos end) {
-    complete(end);
-    close();
-  }
-  // The halves of finish(): every output frame before `end`, then the file
-  // ended (see OutputFile::end) and closed (which waits for a pipe's reader
-  // to take it all).
+  // Writes every output frame before `end`.
   void complete(pc::Picos end) { emit_until(end); }
-  void end() { writer_.end(); }
-  void close() { writer_.close(); }
   std::uint64_t frames_written() const { return writer_.frames_written(); }
 
  private:

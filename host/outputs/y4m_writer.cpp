@@ -23,9 +23,9 @@ std::uint8_t chroma_red(int r4, int g4, int b4) {
   return clamp_byte(128 + ((112 * r4 - 94 * g4 - 18 * b4 + 512) >> 10));
 }
 
-Y4mWriter::Y4mWriter(const std::filesystem::path& path) : file_(path), frame_(kFrameHeaderBytes + kW * kH * 3 / 2) {
+Y4mWriter::Y4mWriter(Sink& sink) : sink_(sink), frame_(kFrameHeaderBytes + kW * kH * 3 / 2) {
   std::copy(kFrameHeader, kFrameHeader + kFrameHeaderBytes, frame_.begin());
-  file_.write(kHeader, sizeof kHeader - 1);
+  sink_.write(kHeader, sizeof kHeader - 1);
 }
 
 // The conversion of a whole canvas: the same integer equations as luma(),
@@ -69,7 +69,7 @@ void Y4mWriter::write_frame(const pc::FrameImage& frame) {
 }
 
 void Y4mWriter::repeat_frame() {
-  file_.write(frame_.data(), frame_.size());  // one write: a file keeps the frame whole or not at all
+  sink_.write(frame_.data(), frame_.size());  // one record: a file keeps the frame whole or not at all
   ++frames_;
 }
 

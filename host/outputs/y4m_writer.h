@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "host/canvas.h"
 #include "host/outputs/frame_yuv.h"
-#include "host/outputs/output_file.h"
+#include "host/outputs/sink.h"
 
 namespace host {
 
@@ -16,19 +15,17 @@ namespace host {
 // after a failed write (a full disk) the file keeps the whole frames only.
 class Y4mWriter {
  public:
-  explicit Y4mWriter(const std::filesystem::path& path);
+  explicit Y4mWriter(Sink& sink);
   void write_frame(const Canvas& canvas);
   // The canvas of a displayed frame, converted without drawing the canvas
   // (the same bytes).
   void write_frame(const pc::FrameImage& frame);
   // Writes the last converted frame again (no conversion).
   void repeat_frame();
-  void end() { file_.end(); }  // see OutputFile::end
-  void close() { file_.close(); }
   std::uint64_t frames_written() const { return frames_; }
 
  private:
-  OutputFile file_;
+  Sink& sink_;
   std::vector<std::uint8_t> frame_;  // "FRAME", then the Y, Cb and Cr planes
   FrameToYuv frame_to_yuv_;
   bool holds_conversion_ = false;  // frame_ holds frame_to_yuv_'s last conversion

@@ -16,8 +16,6 @@
 #include "host/window/display_loss.h"
 #include "host/window/leak_check.h"
 #include "host/window/pacing.h"
-#include "host/outputs/png_writer.h"
-#include "host/outputs/recorder.h"
 #include "host/window/rgba_pixels.h"
 #include "host/outputs/video_recorder.h"
 #include "host/window/window_front_end.h"
@@ -81,11 +79,11 @@ std::chrono::nanoseconds wall_now() {
 // that changed are sent to the display.
 class SdlFrontEnd : public FrontEnd {
  public:
-  SdlFrontEnd(const std::string& name, const Options& options) : name_(name), options_(options) {}
+  explicit SdlFrontEnd(const std::string& name) : name_(name) {}
   ~SdlFrontEnd() override { close(); }
 
   bool open(std::string& why_not);
-  void on_frame(const pc::FrameImage& frame) override;
+  void on_frame(const pc::FrameImage& frame, ShownCanvas* shown) override;
   void on_audio(const std::int16_t* stereo, std::size_t frames) override {
     if (audio_) pending_.insert(pending_.end(), stereo, stereo + 2 * frames);
   }
@@ -97,13 +95,12 @@ class SdlFrontEnd : public FrontEnd {
   void wait(std::chrono::nanoseconds how_long);
   void toggle_full_screen();
   SDL_Window* create_window();
-  void show(const pc::FrameImage& frame);
-  void show_on_surface(const pc::FrameImage& frame);
+  void show(const pc::FrameImage& frame, ShownCanvas* shown);
+  void show_on_surface(const pc::FrameImage& frame, ShownCanvas* shown);
   void feed_audio();
   void close();
 
   std::string name_;
-  Options options_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -122,7 +119,6 @@ class SdlFrontEnd : public FrontEnd {
   std::unique_ptr<DisplayLossWatch> display_watch_;
   Pacer pacer_;
   std::vector<std::int16_t> pending_;
-  std::vector<std::uint8_t> readback_;
 };
 
 bool SdlFrontEnd::open(std::string& why_not) {
@@ -321,9 +317,9 @@ void SdlFrontEnd::wait(std::chrono::nanoseconds how_long) {
 // The frame on the canvas's place in the window: black around the canvas
 // rectangle, the border colour in its frame, the frame's own pixels scaled
 // by SDL onto the picture area.
-void SdlFrontEnd::show(const pc::FrameImage& frame) {
-  if (surface_) return show_on_surface(frame);
-  const bool still = !options_.canvas_dir.empty() && frame.number % options_.every == 0;
+void SdlFrontEnd::show(const pc::FrameImage& frame, ShownCanvas* shown) {
+  if (surface_) return show_on_surface(frame, shown);
+  const bool still = shown != nullptr;
   // A picture the window shows already is not drawn again: the window keeps
   // it, unless it was exposed or resized since.
   const bool has_picture =
@@ -414,20 +410,21 @@ void SdlFrontEnd::show(const pc::FrameImage& frame) {
                             static_cast<float>(p.w), static_cast<float>(p.h)};
     SDL_RenderCopyF(renderer_, texture_, nullptr, &picture);
   }
-  if (still) {
+  if (shown) {
     // What the window shows, read back from it (before the buffers swap).
-    readback_.resize(static_cast<std::size_t>(canvas.w) * canvas.h * 3);
-    if (SDL_RenderReadPixels(renderer_, &canvas, SDL_PIXELFORMAT_RGB24, readback_.data(), canvas.w * 3) == 0)
-      write_png(Recorder::still_path(options_.canvas_dir, "canvas", frame.number), canvas.w, canvas.h,
-                readback_.data());
+    shown->rgb.resize(static_cast<std::size_t>(canvas.w) * canvas.h * 3);
+    shown->width = canvas.w;
+    shown->height = canvas.h;
+    if (SDL_RenderReadPixels(renderer_, &canvas, SDL_PIXELFORMAT_RGB24, shown->rgb.data(), canvas.w * 3) != 0)
+      shown->rgb.clear();
   }
   SDL_RenderPresent(renderer_);
 }
 
 // The frame drawn into the window's surface where it differs from the one
 // shown, those rectangles sent to the display.
-void SdlFrontEnd::show_on_surface(const pc::FrameImage& frame) {
-  const bool still = !options_.canvas_dir.empty() && frame.number % options_.every == 0;
+void SdlFrontEnd::show_on_surface(const pc::FrameImage& frame, ShownCanvas* shown) {
+  const bool still = shown != nullptr;
   // The picture draws only lines whose names changed; a frame without line
   // names is compared by its bytes with the one shown.
   const bool named = frame.height > 0 && frame.line_ids.size() == static_cast<std::size_t>(frame.height);
@@ -454,11 +451,7 @@ void SdlFrontEnd::show_on_surface(const pc::FrameImage& frame) {
                      ~(f.Rmask | f.Gmask | f.Bmask)};
   const std::vector<Rect>& changed = picture_.draw(frame, target, redraw_);
   redraw_ = false;
-  if (still) {
-    int w = 0, h = 0;
-    if (picture_.read_canvas(readback_, w, h))
-      write_png(Recorder::still_path(options_.canvas_dir, "canvas", frame.number), w, h, readback_.data());
-  }
+  if (shown && !picture_.read_canvas(shown->rgb, shown->width, shown->height)) shown->rgb.clear();
   if (must_lock) SDL_UnlockSurface(surface);
   if (changed.empty()) return;
   rects_.clear();
@@ -466,9 +459,9 @@ void SdlFrontEnd::show_on_surface(const pc::FrameImage& frame) {
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
-void SdlFrontEnd::on_frame(const pc::FrameImage& frame) {
+void SdlFrontEnd::on_frame(const pc::FrameImage& frame, ShownCanvas* shown) {
   wait(pacer_.wait_before(frame.display_time, wall_now()));
-  show(frame);
+  show(frame, shown);
   feed_audio();
 }
 
@@ -492,8 +485,8 @@ void SdlFrontEnd::feed_audio() {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> open_window(const std::string& name, const Options& options, std::string& why_not) {
-  auto front = std::make_unique<SdlFrontEnd>(name, options);
+std::unique_ptr<FrontEnd> open_window(const std::string& name, std::string& why_not) {
+  auto front = std::make_unique<SdlFrontEnd>(name);
   if (!front->open(why_not)) return nullptr;
   return front;
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "host/front_end.h"
-#include "host/options.h"
 
 namespace host {
 
@@ -12,6 +11,6 @@ namespace host {
 // Alt+Enter or F11, the clock paced to the wall clock, the
 // sound on the default device (silent, with a one-line notice, when there is
 // none). Returns null and says why in `why_not` when no window can be had.
-std::unique_ptr<FrontEnd> open_window(const std::string& name, const Options& options, std::string& why_not);
+std::unique_ptr<FrontEnd> open_window(const std::string& name, std::string& why_not);
 
 }  // namespace host

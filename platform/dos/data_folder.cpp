@@ -14,12 +14,6 @@ namespace pc {
 namespace {
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 // The entry of the folder `root` that `name` names, or nullopt.
 std::optional<std::string> entry_named(int root, std::string_view name) {
@@ -36,7 +30,7 @@ std::optional<std::string> entry_named(int root, std::string_view name) {
   std::optional<std::string> best;
   while (const dirent* e = readdir(dir)) {
     std::string_view entry(e->d_name);
-    if (entry == "." || entry == ".." || !same_ignoring_case(entry, name)) continue;
+    if (entry == "." || entry == ".." || !DataFolder::names_alike(entry, name)) continue;
     if (!best || entry < *best) best = std::string(entry);
   }
   closedir(dir);
@@ -71,6 +65,22 @@ const char* DataFolder::kind_of(unsigned type) {
     case S_IFSOCK: return "a socket";
     default: return "";
   }
+}
+
+bool DataFolder::names_alike(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size()) return false;
+  for (std::size_t i = 0; i < entry.size(); ++i)
+    if (fold(entry[i]) != fold(name[i])) return false;
+  return true;
+}
+
+bool DataFolder::is_refused(int fd) const {
+  if (refused_.empty()) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return true;  // cannot tell: not handed out
+  for (const FileKey& file : refused_)
+    if (file.first == st.st_dev && file.second == st.st_ino) return true;
+  return false;
 }
 
 bool DataFolder::is_plain_name(std::string_view name) {
@@ -108,6 +118,10 @@ DataFolder::Opened DataFolder::open(std::string_view name, Use use) const {
   out.found = found_for(file.reach);
   out.error = file.error;
   if (out.found != Found::file) return out;
+  if (is_refused(file.fd.get())) {
+    out.found = Found::refused;
+    return out;
+  }
   if ((out.type = type_of(file.fd.get())) != S_IFREG) {
     out.found = Found::not_a_file;
     return out;

@@ -1,7 +1,11 @@
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/dos/unique_fd.h"
 
@@ -24,6 +28,7 @@ class DataFolder {
     outside,         // the entry leads outside the folder
     the_folder,      // the entry leads to the folder itself
     too_many_links,  // a loop of links, or a chain too long
+    refused,         // a file the host keeps from the program (see refuse_files)
     not_a_file,      // a folder, a device, a pipe or a socket inside (`type`)
     failed,          // the host refused (`error`)
   };
@@ -44,6 +49,9 @@ class DataFolder {
 
   // True when `name` is a plain file name this folder may serve.
   static bool is_plain_name(std::string_view name);
+  // True when DOS takes the folder's entry `entry` for the name `name`: the
+  // same bytes, ASCII letters A to Z matched without regard to case.
+  static bool names_alike(std::string_view entry, std::string_view name);
   // Opens the regular file that `name` names; nothing else is ever opened
   // for reading, and no open can wait (a named pipe, a device) or take a
   // terminal. Of several entries that differ only in case, the exact
@@ -52,8 +60,17 @@ class DataFolder {
   Opened open(std::string_view name, Use use) const;
   const std::filesystem::path& path() const { return folder_; }
 
+  // Files (device and inode) that open() never hands out, whatever name
+  // leads there: the files the host itself writes while the program runs.
+  // Such a name is refused like a missing file.
+  using FileKey = std::pair<dev_t, ino_t>;
+  void refuse_files(std::vector<FileKey> files) { refused_ = std::move(files); }
+
  private:
+  bool is_refused(int fd) const;
+
   std::filesystem::path folder_;
+  std::vector<FileKey> refused_;
 };
 
 }  // namespace pc

@@ -248,6 +248,7 @@ std::string Dos::refusal(const DataFolder::Opened& file) const {
     case DataFolder::Found::outside: return "it leads outside " + folder_.path().string();
     case DataFolder::Found::the_folder: return "it leads to " + folder_.path().string() + " itself";
     case DataFolder::Found::too_many_links: return "too many links";
+    case DataFolder::Found::refused: return "it is one of the files this run writes";
     case DataFolder::Found::failed: return std::strerror(file.error);
     case DataFolder::Found::not_a_file: {
       const std::string kind = DataFolder::kind_of(file.type);

@@ -71,6 +71,8 @@ class Dos {
   std::vector<MemoryBlock> allocated_blocks() const { return arena_.allocated(); }
   const FileTable& files() const { return files_; }
   const DataFolder& folder() const { return folder_; }
+  // Files the program may never open or run (see DataFolder::refuse_files).
+  void refuse_files(std::vector<DataFolder::FileKey> files) { folder_.refuse_files(std::move(files)); }
   // How 4B00h starts a program and the wall clock the machine keeps pace
   // with while it runs: host processes and the host's clock unless a test
   // puts its own here. `clock` must outlive this DOS.

@@ -5,7 +5,7 @@
 
 #include "tests/host/file_readers.h"
 #include "host/canvas.h"
-#include "host/outputs/recorder.h"
+#include "host/outputs/still_folder.h"
 #include "tests/host/image_compare.h"
 #include "tests/host/mode_program.h"
 #include "tests/host/run_support.h"
@@ -32,14 +32,14 @@ TEST(HostModes, EveryModeShowsItsPatternPixelForPixel) {
     EXPECT_EQ(f.rate, mode.rate);
     EXPECT_EQ(f.start, mode.start);
 
-    host_test::Png frame = host_test::read_png(Recorder::still_path(dir / "png", "frame", f.number));
+    host_test::Png frame = host_test::read_png(still_path(dir / "png", "frame", f.number));
     ASSERT_EQ(frame.error, "");
     ASSERT_EQ(frame.width, mode.width);
     ASSERT_EQ(frame.height, mode.height);
     EXPECT_EQ(host_test::compare_images(frame.rgb, mode.rgb, mode.width), "");
 
     const Canvas canvas = host_test::expected_canvas(mode);
-    host_test::Png shown = host_test::read_png(Recorder::still_path(dir / "canvas", "canvas", f.number));
+    host_test::Png shown = host_test::read_png(still_path(dir / "canvas", "canvas", f.number));
     ASSERT_EQ(shown.error, "");
     ASSERT_EQ(shown.width, kCanvasWidth);
     EXPECT_EQ(host_test::compare_images(shown.rgb, canvas.rgb, kCanvasWidth), "");

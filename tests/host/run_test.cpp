@@ -23,8 +23,8 @@
 
 #include "tests/host/file_readers.h"
 #include "host/outputs/crc32.h"
-#include "host/outputs/pipe_feeder.h"
-#include "host/outputs/recorder.h"
+#include "host/outputs/pipe_sink.h"
+#include "host/outputs/still_folder.h"
 #include "host/run.h"
 #include "host/outputs/show_clock.h"
 #include "host/stop_signals.h"
@@ -205,7 +205,7 @@ TEST(HostRun, TimeLimitCutsEveryOutputAtExactlyThatMoment) {
   // A still of every 4th frame, its pixels the ones the trace's CRC covers.
   std::size_t stills = 0;
   for (const host_test::TraceFrame& f : frames) {
-    std::filesystem::path p = Recorder::still_path(dir / "png", "frame", f.number);
+    std::filesystem::path p = still_path(dir / "png", "frame", f.number);
     if (f.number % 4) {
       EXPECT_FALSE(std::filesystem::exists(p)) << p;
       continue;
@@ -1087,9 +1087,9 @@ TEST(HostRun, APipeThatDoesNotDrainIsGivenUpOnAfterAStop) {
     EXPECT_EQ(r.errors,
               waited_for + "host_test: cannot finish '" + (*dirs[i] / "v").string() + "': " + cases[i].why + "\n");
     if (cases[i].signals.size() > 1) {
-      EXPECT_LT(waited, PipeFeeder::kStallLimit / 2);
+      EXPECT_LT(waited, PipeSink::kStallLimit / 2);
     } else {
-      EXPECT_GE(waited, PipeFeeder::kStallLimit);
+      EXPECT_GE(waited, PipeSink::kStallLimit);
     }
     EXPECT_EQ(host_test::read_wav(*dirs[i] / "a.wav").error, "");
     EXPECT_FALSE(host_test::trace_frames(host_test::read_lines(*dirs[i] / "t")).empty());

@@ -27,7 +27,8 @@ void short_program(pc::Pc& pc) {
   host_test::dos_exit(pc, 0);
 }
 
-constexpr std::string_view kReads[] = {"jx_torvi.s3m", "fendo1.dat", "3DENG.DAT", "plun.exe"};
+// "texmap.bin" is not in the folder: no output may take its place either.
+constexpr std::string_view kReads[] = {"jx_torvi.s3m", "fendo1.dat", "3DENG.DAT", "plun.exe", "texmap.bin"};
 
 TEST(DataFiles, AnOutputOntoAFileTheProgramReadsIsRefusedBeforeAnythingIsWritten) {
   TempDir dir("data_files");
@@ -42,6 +43,7 @@ TEST(DataFiles, AnOutputOntoAFileTheProgramReadsIsRefusedBeforeAnythingIsWritten
   fs::create_symlink(data / "jx_torvi.s3m", dir / "elsewhere" / "link");
   fs::create_hard_link(data / "3DENG.DAT", dir / "elsewhere" / "hard");
   fs::create_symlink("3DENG.DAT", data / "inside_link");
+  fs::create_symlink(data / "TexMap.bin", dir / "elsewhere" / "nowhere_yet");
   const std::string d = data.string(), e = (dir / "elsewhere").string();
   struct Case {
     std::vector<std::string> outputs;
@@ -57,6 +59,12 @@ TEST(DataFiles, AnOutputOntoAFileTheProgramReadsIsRefusedBeforeAnythingIsWritten
       {{"--trace", d + "/plun.exe"}, "--trace", "plun.exe", d + "/plun.exe"},
       {{"--png", d + "/jx_torvi.s3m"}, "--png", "jx_torvi.s3m", d + "/jx_torvi.s3m"},
       {{"--canvas", e + "/link"}, "--canvas", "jx_torvi.s3m", e + "/link"},
+      // Names DOS would take for one of the program's, there or not.
+      {{"--trace", d + "/JX_TORVI.S3M"}, "--trace", "jx_torvi.s3m", d + "/JX_TORVI.S3M"},
+      {{"--audio", d + "/fendo1.DAT"}, "--audio", "fendo1.dat", d + "/fendo1.DAT"},
+      {{"--video", d + "/TEXMAP.BIN"}, "--video", "texmap.bin", d + "/TEXMAP.BIN"},
+      {{"--png", d + "/texmap.bin"}, "--png", "texmap.bin", d + "/texmap.bin"},
+      {{"--trace", e + "/nowhere_yet"}, "--trace", "texmap.bin", e + "/nowhere_yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outputs[1]);
@@ -72,11 +80,13 @@ TEST(DataFiles, AnOutputOntoAFileTheProgramReadsIsRefusedBeforeAnythingIsWritten
       EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == std::string("the program's own ") + name)
           << name << " was overwritten";
     }
+    // Nothing made in the data folder: not the missing file, nor a still folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 5);
   }
 }
 
-// A still whose name in the still folder leads to one of the program's
-// files is not written: the run ends there with one line.
+// A still's name already in the still folder that leads to one of the
+// program's files is refused before anything is written.
 TEST(DataFiles, AStillIsNotWrittenOntoAFileTheProgramReads) {
   TempDir dir("still_onto_data_file");
   fs::create_directories(dir / "data");
@@ -89,30 +99,29 @@ TEST(DataFiles, AStillIsNotWrittenOntoAFileTheProgramReads) {
     fs::create_symlink(dir / "data" / "jx_torvi.s3m", second);
     host_test::RunOutcome r = host_test::run_host(
         short_program, {"--headless", "--data", (dir / "data").string(), option, stills.string()}, kReads);
-    EXPECT_EQ(r.exit_code, kExitHostError);
-    EXPECT_EQ(r.errors, "host_test: will not write '" + second.string() +
-                            "': it is the data file \"jx_torvi.s3m\" that the program reads\n");
+    EXPECT_EQ(r.exit_code, kExitUsage);
+    EXPECT_EQ(r.errors, std::string("host_test: option ") + option + ": '" + second.string() +
+                            "' leads to the data file \"jx_torvi.s3m\" that the program reads\n");
     const std::vector<std::uint8_t> module = host_test::read_file(dir / "data" / "jx_torvi.s3m");
     EXPECT_EQ(std::string(module.begin(), module.end()), "module");
-    EXPECT_EQ(std::distance(fs::directory_iterator(stills), fs::directory_iterator()), 2);  // the first and the link
+    EXPECT_EQ(std::distance(fs::directory_iterator(stills), fs::directory_iterator()), 1);  // the link alone
   }
 }
 
 // Into the data folder (the current directory by default) beside the
-// program's files, or onto a name DOS would not take for one of them.
+// program's files, onto names DOS would not take for one of them.
 TEST(DataFiles, OutputsBesideTheProgramsFilesStayAllowed) {
   TempDir dir("beside_data_files");
   std::ofstream(dir / "jx_torvi.s3m") << "module";
-  fs::create_symlink("/dev/null", dir / "fendo1.dat");  // leads outside: DOS does not read it
   const std::string d = dir.path().string();
-  const std::vector<std::string> args = {"--headless", "--data", d, "--audio", d + "/JX_TORVI.S3M", "--trace",
-                                         d + "/fendo1.dat", "--video", d + "/v.y4m", "--png", d + "/stills"};
+  const std::vector<std::string> args = {"--headless", "--data", d, "--audio", d + "/JX_TORVI.S3M.wav", "--trace",
+                                         d + "/fendo1.da", "--video", d + "/v.y4m", "--png", d + "/stills"};
   host_test::RunOutcome r = host_test::run_host(short_program, args, kReads);
   EXPECT_EQ(r.exit_code, 0) << r.errors;
   EXPECT_EQ(r.errors, "");
   const std::vector<std::uint8_t> module = host_test::read_file(dir / "jx_torvi.s3m");
   EXPECT_EQ(std::string(module.begin(), module.end()), "module");
-  EXPECT_EQ(host_test::read_wav(dir / "JX_TORVI.S3M").error, "");
+  EXPECT_EQ(host_test::read_wav(dir / "JX_TORVI.S3M.wav").error, "");
 }
 
 }  // namespace

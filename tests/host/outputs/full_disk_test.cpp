@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/outputs/recorder.h"
+#include "host/outputs/still_folder.h"
 #include "host/run.h"
 #include "tests/host/file_readers.h"
 #include "tests/host/run_support.h"
@@ -71,7 +71,7 @@ std::uint64_t whole_stills(const std::filesystem::path& dir, const char* prefix)
     ++files;
   }
   for (std::uint64_t n = 1; n <= files; ++n) {
-    const std::filesystem::path p = Recorder::still_path(dir, prefix, n);
+    const std::filesystem::path p = still_path(dir, prefix, n);
     EXPECT_EQ(host_test::read_png(p).error, "") << p;
   }
   return files;

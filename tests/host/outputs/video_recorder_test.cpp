@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/host/file_readers.h"
+#include "tests/host/outputs/sink_file.h"
 #include "host/outputs/show_clock.h"
 
 namespace host {
@@ -37,13 +38,15 @@ TEST(VideoRecorder, EachOutputFrameShowsWhatTheScreenShowedAtItsMoment) {
   host_test::TempDir dir("video");
   const pc::Picos sixtieth = stream_time(1, 60);
   {
-    VideoRecorder v(dir / "v.y4m");
+    host_test::SinkFile file(dir / "v.y4m");
+    VideoRecorder v(*file);
     v.on_frame(grey_frame(1, sixtieth + 5, 50));              // after output frames 0 and 1 began
     v.on_frame(grey_frame(2, 2 * sixtieth + 100, 100));       // replaced before output 3: never seen
     v.on_frame(grey_frame(3, 2 * sixtieth + 200, 150));
     v.on_frame(grey_frame(4, 4 * sixtieth, 200));             // exactly at output frame 4
-    v.finish(stream_time(6, 60) + 1);                        // output frames 0 to 6
+    v.complete(stream_time(6, 60) + 1);                      // output frames 0 to 6
     EXPECT_EQ(v.frames_written(), 7u);
+    file.close();
   }
   host_test::Y4m y = host_test::read_y4m(dir / "v.y4m");
   ASSERT_EQ(y.error, "");
@@ -61,8 +64,10 @@ TEST(VideoRecorder, LengthIsTheShowTimeRoundedUpToWholeFrames) {
   const Case cases[] = {{1, 1}, {stream_time(1, 60), 1}, {stream_time(1, 60) + 1, 2}, {pc::kPicosPerSecond / 2, 30}};
   for (const Case& c : cases) {
     host_test::TempDir dir("video_len");
-    VideoRecorder v(dir / "v.y4m");
-    v.finish(c.end);
+    host_test::SinkFile file(dir / "v.y4m");
+    VideoRecorder v(*file);
+    v.complete(c.end);
+    file.close();
     EXPECT_EQ(host_test::read_y4m(dir / "v.y4m").frames.size(), c.frames) << c.end;
   }
 }

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <random>
 
 #include "tests/host/file_readers.h"
+#include "tests/host/outputs/sink_file.h"
 #include "host/host_error.h"
+#include "host/outputs/file_sink.h"
 #include "host/outputs/png_writer.h"
+#include "host/outputs/still_folder.h"
 #include "host/outputs/trace_writer.h"
 #include "host/outputs/wav_writer.h"
 #include "host/outputs/y4m_writer.h"
@@ -19,6 +23,7 @@
 namespace host {
 namespace {
 
+using host_test::SinkFile;
 using host_test::TempDir;
 
 Canvas solid_canvas(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -34,12 +39,13 @@ Canvas solid_canvas(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 TEST(Y4mWriter, StreamHeaderAndFramesParseBack) {
   TempDir dir("y4m");
   {
-    Y4mWriter w(dir / "v.y4m");
+    SinkFile file(dir / "v.y4m");
+    Y4mWriter w(*file);
     w.write_frame(solid_canvas(0, 0, 0));
     w.repeat_frame();
     w.write_frame(solid_canvas(255, 255, 255));
     EXPECT_EQ(w.frames_written(), 3u);
-    w.close();
+    file.close();
   }
   host_test::Y4m y = host_test::read_y4m(dir / "v.y4m");
   ASSERT_EQ(y.error, "");
@@ -79,9 +85,10 @@ TEST(Y4mWriter, ChromaIsTheMeanOfEachTwoByTwoBlock) {
   c.rgb[2] = 255;
   TempDir dir("y4m_chroma");
   {
-    Y4mWriter w(dir / "v.y4m");
+    SinkFile file(dir / "v.y4m");
+    Y4mWriter w(*file);
     w.write_frame(c);
-    w.close();
+    file.close();
   }
   host_test::Y4m y = host_test::read_y4m(dir / "v.y4m");
   ASSERT_EQ(y.frames.size(), 1u);
@@ -95,10 +102,12 @@ TEST(WavWriter, HeaderDescribesTheSamples) {
   TempDir dir("wav");
   const std::int16_t samples[] = {0, -1, 32767, -32768, 1234, -1234};
   {
-    WavWriter w(dir / "a.wav", 44'100, 2);
+    SinkFile file(dir / "a.wav");
+    WavWriter w(*file, 44'100, 2);
     w.write(samples, 3);
-    w.close();
-    w.close();  // a second close changes nothing
+    w.finish();
+    file.close();
+    file.close();  // a second end changes nothing
   }
   host_test::Wav wav = host_test::read_wav(dir / "a.wav");
   ASSERT_EQ(wav.error, "");
@@ -111,7 +120,8 @@ TEST(WavWriter, HeaderDescribesTheSamples) {
 TEST(WavWriter, HeaderIsPatchedWhileWritingSoACutFileStaysReadable) {
   TempDir dir("wav_patch");
   std::vector<std::int16_t> second(2 * 44'100, 7);
-  WavWriter w(dir / "a.wav", 44'100, 2);
+  SinkFile file(dir / "a.wav");
+  WavWriter w(*file, 44'100, 2);
   w.write(second.data(), 44'100);
   w.write(second.data(), 10);
   // Not closed: the file as a crash would leave it is valid and holds the
@@ -119,7 +129,8 @@ TEST(WavWriter, HeaderIsPatchedWhileWritingSoACutFileStaysReadable) {
   host_test::Wav wav = host_test::read_wav(dir / "a.wav");
   EXPECT_EQ(wav.error, "");
   EXPECT_EQ(wav.samples.size(), 2u * 44'100);
-  w.close();
+  w.finish();
+  file.close();
   EXPECT_EQ(host_test::read_wav(dir / "a.wav").samples.size(), 2u * 44'110);
 }
 
@@ -147,14 +158,10 @@ TEST(OutputFiles, UnwritablePathsFailWithTheReason) {
       {dir.path(), "Is a directory"},
   };
   for (const Case& c : cases) {
-    try {
-      WavWriter w(c.path, 44'100, 2);
-      ADD_FAILURE() << "opened " << c.path;
-    } catch (const HostError& e) {
-      std::string m = e.what();
-      EXPECT_NE(m.find("cannot write '" + c.path.string() + "'"), std::string::npos) << m;
-      EXPECT_NE(m.find(c.reason), std::string::npos) << m;
-    }
+    std::string m;
+    EXPECT_EQ(open_sink(c.path, m), nullptr) << "opened " << c.path;
+    EXPECT_NE(m.find("cannot write '" + c.path.string() + "'"), std::string::npos) << m;
+    EXPECT_NE(m.find(c.reason), std::string::npos) << m;
   }
 }
 
@@ -162,9 +169,10 @@ TEST(OutputFiles, AFullDiskIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   EXPECT_THROW(
       {
-        Y4mWriter w("/dev/full");
+        SinkFile file("/dev/full");
+        Y4mWriter w(*file);
         for (int i = 0; i < 4; ++i) w.write_frame(Canvas{});
-        w.close();
+        file.close();
       },
       HostError);
 }
@@ -202,13 +210,11 @@ TEST(OutputFiles, AFileCutShortByAFullDiskSaysWhatItHolds) {
     SCOPED_TRACE(limit);
     const std::filesystem::path path = dir / "a.wav";
     EXPECT_EQ(write_with_a_size_limit(limit, [&] {
-                WavWriter w(path, 44'100, 2);
-                try {
-                  for (int i = 0; i < 1000; ++i) w.write(sound.data(), 1000);
-                } catch (const HostError&) {
-                  w.close();
-                  throw;
-                }
+                SinkFile file(path);
+                WavWriter w(*file, 44'100, 2);
+                for (int i = 0; i < 1000; ++i) w.write(sound.data(), 1000);
+                w.finish();
+                file.close();
               }),
               0);
     std::vector<std::uint8_t> bytes = host_test::read_file(path);
@@ -221,68 +227,103 @@ TEST(OutputFiles, AFileCutShortByAFullDiskSaysWhatItHolds) {
     for (std::size_t i = 0; i < wav.samples.size(); ++i) ASSERT_EQ(wav.samples[i], sound[i % sound.size()]) << i;
   }
 
-  const std::filesystem::path small = dir / "small.png", large = dir / "large.png";
+  // A still: whole, or none at all. One the run made goes; one that was
+  // there before is emptied, not removed.
   std::vector<std::uint8_t> noise(200 * 200 * 3);
   std::mt19937 random(1);
   for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+  const StillFolder stills(dir / "stills", "frame", 1);
+  const std::filesystem::path small = still_path(stills.path(), "frame", 1), large = still_path(stills.path(), "frame", 2),
+                              old = still_path(stills.path(), "frame", 3);
+  std::ofstream(old) << "an old one";
   EXPECT_EQ(write_with_a_size_limit(20'000, [&] {
-              write_png(small, 8, 8, noise.data());
-              write_png(large, 200, 200, noise.data());
+              auto none = [](const FileIdentity&) { return std::string(); };
+              FileIdentity written;
+              if (!stills.write(1, encode_png(8, 8, noise.data()), none, written).empty()) _exit(3);
+              std::string large_failed = stills.write(2, encode_png(200, 200, noise.data()), none, written);
+              std::string old_failed = stills.write(3, encode_png(200, 200, noise.data()), none, written);
+              if (large_failed.find("File too large") == std::string::npos ||
+                  old_failed.find("File too large") == std::string::npos)
+                _exit(2);
+              _exit(0);
             }),
             0);
   EXPECT_EQ(host_test::read_png(small).error, "");
   EXPECT_FALSE(std::filesystem::exists(large));
+  ASSERT_TRUE(std::filesystem::exists(old));
+  EXPECT_EQ(std::filesystem::file_size(old), 0u);
 }
 
-// Writes with `write`, then closes `writer` whether the writes failed or not.
-template <class Writer>
-void write_then_close(Writer& writer, const std::function<void()>& write) {
-  try {
-    write();
-  } catch (const HostError&) {
-    writer.close();
-    throw;
-  }
-  writer.close();
+// Each piece of `pieces` written as one record; then the file ended, with
+// the failure thrown as a run reports it.
+void write_pieces(const std::filesystem::path& path, const std::vector<std::string>& pieces) {
+  SinkFile file(path);
+  for (const std::string& piece : pieces) file->write(piece);
+  file.close();
 }
 
-// A disk that fills up at byte N, inside a header, a piece or between two:
-// the failure is reported, by close() where only the last flush meets it,
-// and the file keeps the whole pieces that fit, cut back from the rest.
+// A disk that fills up at byte N, inside a header, a piece, exactly at the
+// end of one, or between two: the failure is reported, by the end where only
+// the last flush meets it, and the file keeps every whole piece that ended at
+// or before N, cut back from the rest.
 TEST(OutputFiles, AFileCutAtAnyByteKeepsWholeLinesFramesAndSampleFrames) {
   TempDir dir("cut_at_any_byte");
   const std::filesystem::path path = dir / "out";
 
-  // A trace: whole lines.
+  // A trace: whole lines, cut at every byte of its first lines and at some later.
   std::string text;
   for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i * i) + (i % 3 ? " of the trace\n" : "\n");
-  for (std::uint64_t limit : {1u, 17u, 1000u, 3333u}) {
+  std::vector<std::uint64_t> limits;
+  for (std::uint64_t n = 1; n <= 120; ++n) limits.push_back(n);
+  for (std::uint64_t n : {1000u, 3333u}) limits.push_back(n);
+  for (std::uint64_t limit : limits) {
     SCOPED_TRACE("trace cut at " + std::to_string(limit));
     EXPECT_EQ(write_with_a_size_limit(limit, [&] {
-                TraceWriter w(path);
-                write_then_close(w, [&] {
-                  for (std::size_t at = 0; at < text.size();) {
-                    const std::size_t end = text.find('\n', at);
-                    w.line(text.substr(at, end - at));
-                    at = end + 1;
-                  }
-                });
+                SinkFile file(path);
+                TraceWriter w(*file);
+                for (std::size_t at = 0; at < text.size();) {
+                  const std::size_t end = text.find('\n', at);
+                  w.line(text.substr(at, end - at));
+                  at = end + 1;
+                }
+                file.close();
               }),
               0);
     const std::size_t whole = text.rfind('\n', limit - 1);
     const std::string kept = host_test::read_text(path);
-    EXPECT_EQ(kept.size(), whole == std::string::npos ? 0 : whole + 1);
+    ASSERT_EQ(kept.size(), whole == std::string::npos ? 0 : whole + 1);
     EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << "the lines as written";
+  }
+
+  // Pieces of any size, cut at each piece's end and one byte either side:
+  // a piece that ended exactly at N is kept.
+  const std::vector<std::string> pieces = {"a", "bcdef", std::string(70'000, 'g'), "hi", std::string(3000, 'j')};
+  std::uint64_t end = 0;
+  for (const std::string& piece : pieces) {
+    end += piece.size();
+    for (std::uint64_t limit : {end - 1, end, end + 1}) {
+      SCOPED_TRACE("pieces cut at " + std::to_string(limit));
+      EXPECT_EQ(write_with_a_size_limit(limit, [&] { write_pieces(path, pieces); }), limit >= 73'008 ? 1 : 0);
+      std::uint64_t kept = 0;
+      for (const std::string& p : pieces) {
+        if (kept + p.size() > limit) break;
+        kept += p.size();
+      }
+      EXPECT_EQ(std::filesystem::file_size(path), kept);
+    }
   }
 
   // A WAV: the header and the whole sample frames that fit, the header saying so.
   std::vector<std::int16_t> sound(2 * 1000);
   for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<std::int16_t>(i * 7919);
-  for (std::uint64_t limit : {20u, 44u, 47u, 2001u}) {
+  for (std::uint64_t limit : {20u, 43u, 44u, 47u, 48u, 49u, 2001u, 2004u}) {
     SCOPED_TRACE("WAV cut at " + std::to_string(limit));
     EXPECT_EQ(write_with_a_size_limit(limit, [&] {
-                WavWriter w(path, 44'100, 2);
-                write_then_close(w, [&] { w.write(sound.data(), 1000); });
+                SinkFile file(path);
+                WavWriter w(*file, 44'100, 2);
+                w.write(sound.data(), 1000);
+                w.finish();
+                file.close();
               }),
               0);
     const std::vector<std::uint8_t> bytes = host_test::read_file(path);
@@ -294,17 +335,21 @@ TEST(OutputFiles, AFileCutAtAnyByteKeepsWholeLinesFramesAndSampleFrames) {
   }
 
   // A video: whole frames.
-  { Y4mWriter(path).close(); }
+  {
+    SinkFile file(path);
+    Y4mWriter w(*file);
+    file.close();
+  }
   const std::uint64_t header = std::filesystem::file_size(path);
   const std::uint64_t frame = 6 + 640 * 480 * 3 / 2;
-  for (std::uint64_t limit : {header - 10, header + 3, header + frame + 1000}) {
+  for (std::uint64_t limit : {header - 10, header, header + 3, header + frame - 1, header + frame, header + frame + 1000}) {
     SCOPED_TRACE("video cut at " + std::to_string(limit));
     EXPECT_EQ(write_with_a_size_limit(limit, [&] {
-                Y4mWriter w(path);
-                write_then_close(w, [&] {
-                  w.write_frame(solid_canvas(10, 200, 30));
-                  w.repeat_frame();
-                });
+                SinkFile file(path);
+                Y4mWriter w(*file);
+                w.write_frame(solid_canvas(10, 200, 30));
+                w.repeat_frame();
+                file.close();
               }),
               0);
     EXPECT_EQ(std::filesystem::file_size(path), limit < header ? 0 : header + (limit - header) / frame * frame);
@@ -312,6 +357,37 @@ TEST(OutputFiles, AFileCutAtAnyByteKeepsWholeLinesFramesAndSampleFrames) {
       EXPECT_EQ(host_test::read_y4m(path).error, "");
     }
   }
+}
+
+// Once a file has failed and been cut back, nothing more reaches it, even
+// when there is room again; a header may still be patched within it.
+TEST(OutputFiles, AFailedFileTakesNothingMoreWhenRoomComesBack) {
+  TempDir dir("room_again");
+  const std::filesystem::path path = dir / "out";
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit r{100, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &r);
+    std::signal(SIGXFSZ, SIG_IGN);
+    SinkFile file(path);
+    file->write(std::string(60, 'a'));
+    file->write(std::string(60, 'b'));
+    file->flush();  // fails at byte 100: the file keeps the a's
+    if (file->failure().find("File too large") == std::string::npos) _exit(2);
+    r.rlim_cur = RLIM_INFINITY;
+    setrlimit(RLIMIT_FSIZE, &r);
+    file->write(std::string(10, 'c'));
+    file->flush();
+    file->write_at(0, "A", 1);
+    file->end();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(host_test::read_text(path), "A" + std::string(59, 'a'));
 }
 
 }  // namespace

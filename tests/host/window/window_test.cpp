@@ -12,7 +12,7 @@
 
 #include "tests/host/file_readers.h"
 #include "host/canvas.h"
-#include "host/outputs/recorder.h"
+#include "host/outputs/still_folder.h"
 #include "host/run.h"
 #include "tests/host/image_compare.h"
 #include "tests/host/mode_program.h"
@@ -76,9 +76,9 @@ TEST_F(WindowTest, WindowShowsWhatTheHeadlessCanvasShows) {
     ASSERT_NE(marker, lines.end());
     std::vector<host_test::TraceFrame> after = host_test::trace_frames({marker + 1, lines.end()});
     ASSERT_FALSE(after.empty());
-    host_test::Png shown = host_test::read_png(Recorder::still_path(dir / "window", "canvas", after[0].number));
+    host_test::Png shown = host_test::read_png(still_path(dir / "window", "canvas", after[0].number));
     host_test::Png headless_canvas =
-        host_test::read_png(Recorder::still_path(dir / "headless", "canvas", after[0].number));
+        host_test::read_png(still_path(dir / "headless", "canvas", after[0].number));
     ASSERT_EQ(shown.error, "");
     ASSERT_EQ(headless_canvas.error, "");
     ASSERT_EQ(shown.width, kCanvasWidth);

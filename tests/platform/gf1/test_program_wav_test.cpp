@@ -20,7 +20,7 @@ using gf1_test::CardDriver;
 using gf1_test::CollectingSink;
 
 struct WavSink : AudioSink {
-  host::WavWriter wav;
+  host::WavFile wav;
   explicit WavSink(const std::filesystem::path& p) : wav(p, 44100, 2) {}
   void on_samples(const std::int16_t* stereo, std::size_t frames, std::uint32_t rate_hz) override {
     ASSERT_EQ(rate_hz, 44100u);

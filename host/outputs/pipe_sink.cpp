@@ -1,4 +1,4 @@
-#include "host/outputs/pipe_feeder.h"
+#include "host/outputs/pipe_sink.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "host/stop_signals.h"
@@ -21,31 +22,26 @@ std::int64_t steady_now() {
       .count();
 }
 
-std::function<void(const FileIdentity&)>& reader_wait_notice() {
-  static std::function<void(const FileIdentity&)> notice;
-  return notice;
+std::string write_failure(const std::filesystem::path& path, int err) {
+  return "cannot write '" + path.string() + "': " + (err ? std::strerror(err) : "write failed");
 }
 
 }  // namespace
 
-void PipeFeeder::set_reader_wait_notice(std::function<void(const FileIdentity&)> notice) {
-  reader_wait_notice() = std::move(notice);
-}
-
-PipeFeeder::PipeFeeder(int fd, Start start, std::size_t max_queued)
-    : fd_(fd), awaiting_reader_(start == Start::kWhenReaderComes), max_queued_(max_queued) {
+PipeSink::PipeSink(pc::UniqueFd fd, Start start, std::filesystem::path path,
+                   std::function<void()> reader_wait_notice, std::size_t max_queued)
+    : fd_(fd.release()), path_(std::move(path)), reader_wait_notice_(std::move(reader_wait_notice)),
+      awaiting_reader_(start == Start::kWhenReaderComes), max_queued_(max_queued) {
   if (!awaiting_reader_) {
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
     opened_ = true;
-  } else {
-    named_ = identity_of_descriptor(fd_);
   }
   note_progress();
   started_ = last_progress_;
   thread_ = std::thread([this] { run(); });
 }
 
-PipeFeeder::~PipeFeeder() {
+PipeSink::~PipeSink() {
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
@@ -55,74 +51,88 @@ PipeFeeder::~PipeFeeder() {
   if (thread_.joinable()) thread_.join();
 }
 
-void PipeFeeder::note_progress() { last_progress_ = steady_now(); }
+void PipeSink::note_progress() { last_progress_ = steady_now(); }
 
-void PipeFeeder::tell_if_no_reader(std::unique_lock<std::mutex>& lock) {
-  if (told_ || opened_ || done_ || !named_ || !reader_wait_notice()) return;
+void PipeSink::tell_if_no_reader(std::unique_lock<std::mutex>& lock) {
+  if (told_ || opened_ || done_ || !awaiting_reader_ || !reader_wait_notice_) return;
   if (steady_now() - started_ < std::chrono::nanoseconds(kReaderWait).count()) return;
   told_ = true;
   lock.unlock();
-  reader_wait_notice()(*named_);
+  reader_wait_notice_();
   lock.lock();
 }
 
-int PipeFeeder::write(const void* data, std::size_t size) {
+void PipeSink::set_failure(std::string line) {
+  if (failure_.empty()) failure_ = std::move(line);
+}
+
+void PipeSink::write(const void* data, std::size_t size, std::size_t /*record*/) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::unique_lock lock(mutex_);
   // A write larger than the queue still goes in, once the queue is empty.
   // After a stop signal the run is ending: it waits for no reader.
-  while (!error_ && !done_ && queued_ != 0 && queued_ + size > max_queued_ && !stop_signal()) {
+  while (failure_.empty() && !done_ && queued_ != 0 && queued_ + size > max_queued_ && !stop_signal()) {
     changed_.wait_for(lock, kTick);
     tell_if_no_reader(lock);
   }
-  if (error_) return error_;
-  if (ending_ || done_ || size == 0) return 0;
+  if (!failure_.empty() || ending_ || done_ || size == 0) return;
   queue_.emplace_back(bytes, bytes + size);
   queued_ += size;
+  accepted_ += size;
   changed_.notify_all();
-  return 0;
 }
 
-void PipeFeeder::end() {
+void PipeSink::fail(const std::string& why) {
+  std::lock_guard lock(mutex_);
+  set_failure("cannot write '" + path_.string() + "': " + why);
+}
+
+std::string PipeSink::failure() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+void PipeSink::end() {
   std::lock_guard lock(mutex_);
   ending_ = true;
   changed_.notify_all();
 }
 
-int PipeFeeder::finish() {
-  end();
-  {
-    std::unique_lock lock(mutex_);
-    std::optional<std::int64_t> stop_seen;  // when this wait first saw a stop signal
-    while (!done_) {
-      changed_.wait_for(lock, kTick);
-      tell_if_no_reader(lock);
+void PipeSink::finish_together(std::span<PipeSink* const> pipes) {
+  for (PipeSink* pipe : pipes) pipe->end();
+  std::optional<std::int64_t> stop_seen;  // when this wait first saw a stop signal
+  for (;;) {
+    PipeSink* open = nullptr;  // a pipe not closed yet
+    for (PipeSink* pipe : pipes) {
+      std::unique_lock lock(pipe->mutex_);
+      pipe->tell_if_no_reader(lock);
+      if (pipe->done_) continue;
+      if (!open) open = pipe;
       const int signals = stop_signal_count();
-      if (done_ || signals == 0 || give_up_) continue;
+      if (signals == 0 || pipe->give_up_) continue;
       const std::int64_t now = steady_now();
       if (!stop_seen) stop_seen = now;
-      const std::int64_t quiet = now - std::max(*stop_seen, last_progress_.load());
+      const std::int64_t quiet = now - std::max(*stop_seen, pipe->last_progress_.load());
       const bool stalled = quiet >= std::chrono::nanoseconds(kStallLimit).count();
       if (signals < 2 && !stalled) continue;
-      given_up_ = !opened_             ? "no reader opened it"
-                  : signals >= 2       ? "a second signal came before its reader had taken it all"
-                                       : "its reader took nothing for " + std::to_string(kStallLimit.count()) +
-                                             " s after the stop";
-      give_up_ = true;
-      changed_.notify_all();
+      const std::string why = !pipe->opened_ ? "no reader opened it"
+                              : signals >= 2 ? "a second signal came before its reader had taken it all"
+                                             : "its reader took nothing for " + std::to_string(kStallLimit.count()) +
+                                                   " s after the stop";
+      pipe->set_failure("cannot finish '" + pipe->path_.string() + "': " + why);
+      pipe->given_up_ = true;
+      pipe->give_up_ = true;
+      pipe->changed_.notify_all();
     }
+    if (!open) break;
+    std::unique_lock lock(open->mutex_);
+    open->changed_.wait_for(lock, kTick, [&] { return open->done_; });
   }
-  if (thread_.joinable()) thread_.join();
-  std::lock_guard lock(mutex_);
-  return error_;
+  for (PipeSink* pipe : pipes)
+    if (pipe->thread_.joinable()) pipe->thread_.join();
 }
 
-std::string PipeFeeder::given_up() const {
-  std::lock_guard lock(mutex_);
-  return given_up_;
-}
-
-bool PipeFeeder::open_when_reader_comes() {
+bool PipeSink::open_when_reader_comes() {
   // Opening the named pipe again through its descriptor, without blocking:
   // that fails until a reader has it open.
   const std::string name = "/proc/self/fd/" + std::to_string(fd_);
@@ -135,8 +145,9 @@ bool PipeFeeder::open_when_reader_comes() {
       break;
     }
     if (errno != ENXIO && errno != EINTR) {
+      const int err = errno;
       std::lock_guard lock(mutex_);
-      error_ = errno;
+      set_failure(write_failure(path_, err));
       break;
     }
     std::unique_lock lock(mutex_);
@@ -149,7 +160,7 @@ bool PipeFeeder::open_when_reader_comes() {
   return true;
 }
 
-int PipeFeeder::write_out(const std::vector<std::uint8_t>& chunk) {
+int PipeSink::write_out(const std::vector<std::uint8_t>& chunk) {
   for (std::size_t done = 0; done < chunk.size() && !give_up_;) {
     ssize_t n = ::write(fd_, chunk.data() + done, chunk.size() - done);
     if (n > 0) {
@@ -165,7 +176,7 @@ int PipeFeeder::write_out(const std::vector<std::uint8_t>& chunk) {
   return 0;
 }
 
-void PipeFeeder::run() {
+void PipeSink::run() {
   if (!awaiting_reader_ || open_when_reader_comes()) {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -179,7 +190,7 @@ void PipeFeeder::run() {
       queued_ -= chunk.size();
       changed_.notify_all();
       if (failure) {
-        error_ = failure;
+        set_failure(write_failure(path_, failure));
         break;
       }
     }
