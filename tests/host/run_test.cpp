@@ -1096,5 +1096,82 @@ TEST(HostRun, APipeThatDoesNotDrainIsGivenUpOnAfterAStop) {
   }
 }
 
+// Three pipes nobody opens and one stop signal: they are given up on
+// together after the stall limit, not one after the other, and each says so
+// in a line of its own.
+TEST(HostRun, PipesWithoutReadersAreGivenUpOnTogether) {
+  TempDir dir("pipes_together");
+  for (const char* name : {"v", "a", "t"}) ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+  g_frames = 100'000;
+  host_test::HostChild child(moving_program,
+                             {"--headless", "--data", dir.path().string(), "--video", (dir / "v").string(), "--audio",
+                              (dir / "a").string(), "--trace", (dir / "t").string()},
+                             install_stop_signals_afresh);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(child.pid(), SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  while (child.running() && std::chrono::steady_clock::now() - signalled < std::chrono::seconds(20))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto waited = std::chrono::steady_clock::now() - signalled;
+  host_test::ChildOutcome r = child.wait(std::chrono::seconds(1));
+  EXPECT_EQ(r.exit_code, 128 + SIGTERM);
+  EXPECT_GE(waited, PipeSink::kStallLimit);
+  EXPECT_LT(waited, PipeSink::kStallLimit + std::chrono::seconds(2));
+  for (const char* name : {"v", "a", "t"}) {
+    const std::string line = "host_test: cannot finish '" + (dir / name).string() + "': no reader opened it\n";
+    EXPECT_NE(r.errors.find(line), std::string::npos) << r.errors;
+  }
+}
+
+// A reader that opens the pipe within the first second: the run does not
+// say it waits.
+TEST(HostRun, AReaderThatComesWithinTheSecondGetsNoNotice) {
+  TempDir dir("reader_in_time");
+  ASSERT_EQ(mkfifo((dir / "v").c_str(), 0600), 0);
+  g_frames = 400;
+  host_test::HostChild child(moving_program,
+                             {"--headless", "--data", dir.path().string(), "--video", (dir / "v").string()},
+                             install_stop_signals_afresh);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const int reader = open((dir / "v").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  std::vector<std::uint8_t> video;
+  read_to_the_end(reader, video);
+  close(reader);
+  host_test::ChildOutcome r = child.wait(std::chrono::seconds(20));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_GT(video.size(), 63u);
+}
+
+// Closed standard descriptors are opened on /dev/null before anything else:
+// an output never takes their place, so nothing meant for them lands in it.
+TEST(HostMain, ClosedStandardDescriptorsAreNoOutputs) {
+  TempDir dir("closed_standard");
+  // DOS says on standard error that it is a folder, and the WAV is on
+  // standard output's number unless that was filled.
+  std::filesystem::create_directories(dir / "PROBE.BIN");
+  for (int closed : {STDOUT_FILENO, STDERR_FILENO}) {
+    SCOPED_TRACE(closed);
+    const std::filesystem::path wav = dir / ("s" + std::to_string(closed) + ".wav");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(closed);
+      std::string data = dir.path().string(), out = wav.string();
+      std::string name = "host_test", headless = "--headless", data_option = "--data", seconds = "--seconds",
+                  one = "1", audio = "--audio";
+      char* argv[] = {name.data(), headless.data(), data_option.data(), data.data(), seconds.data(),
+                      one.data(),  audio.data(),    out.data(),         nullptr};
+      _exit(host_main(8, argv, "host_test", probing_program, {}));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "PROBE.BIN is no file";
+    EXPECT_EQ(host_test::read_wav(wav).error, "");
+  }
+}
+
 }  // namespace
 }  // namespace host
