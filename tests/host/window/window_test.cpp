@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <string_view>
 #include <thread>
 
 #include "tests/host/file_readers.h"
@@ -87,6 +90,53 @@ TEST_F(WindowTest, WindowShowsWhatTheHeadlessCanvasShows) {
 
     EXPECT_EQ(host_test::compare_images(shown.rgb, expected_canvas(mode).rgb, kCanvasWidth), "");
   }
+}
+
+// The window's canvas stills go through the same door as every still: the
+// frames that get one are the recorder's (--every), and a still's name that
+// comes to lead to a data file while the show runs is refused, the data file
+// left whole.
+std::filesystem::path g_stills, g_module;
+void link_the_next_stills_to_the_module(const std::string&) {
+  if (g_stills.empty()) return;
+  for (std::uint64_t n = 1; n <= 1000; ++n)
+    if (!std::filesystem::exists(std::filesystem::symlink_status(still_path(g_stills, "canvas", n))))
+      std::filesystem::create_symlink(g_module, still_path(g_stills, "canvas", n));
+  g_stills.clear();
+}
+
+TEST_F(WindowTest, WindowStillsAreTheRecordersStills) {
+  host_test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+  TempDir dir("window_stills");
+  std::filesystem::create_directories(dir / "data");
+  g_module = dir / "data" / "jx_torvi.s3m";
+  std::ofstream(g_module) << "module";
+  const std::string_view reads[] = {"jx_torvi.s3m"};
+  RunOutcome every = host_test::run_host(
+      host_test::mode_program,
+      {"--data", (dir / "data").string(), "--canvas", (dir / "every").string(), "--every", "3"},
+      reads);
+  ASSERT_EQ(every.exit_code, 0) << every.errors;
+  std::size_t stills = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "every")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(std::stoull(name.substr(7, 6)) % 3, 0u) << name;
+    EXPECT_EQ(host_test::read_png(entry.path()).error, "") << name;
+    ++stills;
+  }
+  EXPECT_GE(stills, 2u);
+
+  g_stills = dir / "refused";
+  host_test::on_mode_shown = link_the_next_stills_to_the_module;
+  RunOutcome refused = host_test::run_host(
+      host_test::mode_program, {"--data", (dir / "data").string(), "--canvas", (dir / "refused").string()}, reads);
+  host_test::on_mode_shown = nullptr;
+  EXPECT_EQ(refused.exit_code, kExitHostError);
+  EXPECT_EQ(refused.errors.rfind("host_test: will not write '" + (dir / "refused").string() + "/canvas_", 0), 0u)
+      << refused.errors;
+  const std::string why = "': it is the data file \"jx_torvi.s3m\" that the program reads\n";
+  EXPECT_EQ(refused.errors.find(why), refused.errors.size() - why.size()) << refused.errors;
+  EXPECT_EQ(host_test::read_text(g_module), "module");
 }
 
 TEST_F(WindowTest, ScreenshotsOfTheWindowMatchTheHeadlessCanvas) {
