@@ -20,17 +20,18 @@ struct UnchainedSpanCopy {
   bool all_planes_only_for_whole_bytes = false;
 };
 
-// Columns left to right (left <= right) of the row from byte `row_start` of
-// an unchained 256-colour page at `segment` (four pixels a byte, one per
-// plane) in `colour`: the left end byte under the mask of its planes from
-// left's on, the whole bytes between with all four planes, the right end
-// byte under the mask of its planes up to right's; both ends in one byte, a
-// single store under both masks. Leaves the map mask at the right end's.
+// Fills columns left to right (left <= right) of the row from byte
+// `row_start` of an unchained 256-colour page at `segment` (four pixels a
+// byte, one per plane) with `colour`, in the stores of the part's `copy`: the
+// left end byte under the mask of its planes from left's on, the whole bytes
+// between with all four planes, the right end byte under the mask of its
+// planes up to right's; both ends in one byte, a single store under both
+// masks. Leaves the map mask at the right end's.
 // Always inlined: a part's rows call it with their copy as a constant, and a
 // short row's stores cost little more than a call.
-[[gnu::always_inline]] inline void write_unchained_span(pc::Machine& m, const UnchainedSpanCopy& copy,
-                                                        std::uint16_t segment, std::uint16_t row_start, int left,
-                                                        int right, std::uint8_t colour) {
+[[gnu::always_inline]] inline void fill_unchained_span(pc::Machine& m, const UnchainedSpanCopy& copy,
+                                                       std::uint16_t segment, std::uint16_t row_start, int left,
+                                                       int right, std::uint8_t colour) {
   const int first = left >> 2;
   const int last = right >> 2;
   const auto at = [row_start](int byte) { return static_cast<std::uint16_t>(row_start + byte); };

@@ -316,7 +316,7 @@ TEST(VgaUnchainedSpan, EachCopyStoresTheEndsAndWholeBytesItsOwnWay) {
     pc::Machine m;
     FakeVga vga(m);
     const pc::Picos from = m.now();
-    frame::vga::write_unchained_span(m, c.copy, 0xA000, c.row_start, c.left, c.right, kColour);
+    frame::vga::fill_unchained_span(m, c.copy, 0xA000, c.row_start, c.left, c.right, kColour);
     const std::string what = std::string(c.name) + " " + std::to_string(c.left) + ".." + std::to_string(c.right);
     EXPECT_EQ(vga.writes_to(0x3C5), c.masks) << what;
     EXPECT_EQ(m.now() - from, c.masks.size() * pc::kPortAccessCost + c.stores * pc::kVideoMemoryCost) << what;

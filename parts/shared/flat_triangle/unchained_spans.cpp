@@ -5,10 +5,10 @@
 
 namespace flat_triangle {
 
-EraseSpanList::Record write_unchained_span(pc::Machine& m, std::uint16_t segment, std::int32_t row_offset,
-                                           int left, int right, std::uint8_t colour) {
+EraseSpanList::Record fill_recorded_span(pc::Machine& m, std::uint16_t segment, std::int32_t row_offset,
+                                         int left, int right, std::uint8_t colour) {
   const auto row_start = static_cast<std::uint16_t>(row_offset);
-  frame::vga::write_unchained_span(m, frame::vga::copies::triangle_span, segment, row_start, left, right, colour);
+  frame::vga::fill_unchained_span(m, frame::vga::copies::triangle_span, segment, row_start, left, right, colour);
   const int first = left >> 2, last = right >> 2;
   return {static_cast<std::uint16_t>(row_start + first), static_cast<std::uint16_t>(first == last ? 1 : last - first)};
 }

@@ -23,7 +23,7 @@ std::size_t fill_triangle_spans_recorded(pc::Machine& m, std::uint16_t segment, 
       t, edges, kStarClip, kStarStopOffset,
       [&](int i, int) { return flat_triangle::RowPlace{first_row + kRowBytes * i}; },
       [&](std::int32_t row, int left, int right) {
-        position = list.append(position, flat_triangle::write_unchained_span(m, segment, row, left, right, colour));
+        position = list.append(position, flat_triangle::fill_recorded_span(m, segment, row, left, right, colour));
       });
   return position;
 }

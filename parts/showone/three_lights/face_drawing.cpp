@@ -116,8 +116,8 @@ void draw_object(pc::Machine& m, const DrawTarget& target, Scene& scene, ObjectR
 
 void fill_row_span(pc::Machine& m, const DrawTarget& target, std::int16_t row, std::int16_t left, std::int16_t right,
                    std::uint8_t colour) {
-  frame::vga::write_unchained_span(m, frame::vga::copies::three_lights_face, target.segment,
-                                   static_cast<std::uint16_t>(target.page + kRowBytes * row), left, right, colour);
+  frame::vga::fill_unchained_span(m, frame::vga::copies::three_lights_face, target.segment,
+                                  static_cast<std::uint16_t>(target.page + kRowBytes * row), left, right, colour);
 }
 
 void fill_face_spans(pc::Machine& m, const DrawTarget& target, const SpanTable& spans, std::uint8_t colour,
@@ -130,8 +130,8 @@ void fill_face_spans(pc::Machine& m, const DrawTarget& target, const SpanTable& 
     if (right < left || right < 0 || left > kLastColumn) continue;
     left = std::max<std::int16_t>(left, 0);
     right = std::min(right, kLastColumn);
-    frame::vga::write_unchained_span(m, frame::vga::copies::three_lights_face, target.segment,
-                                     static_cast<std::uint16_t>(target.page + kRowBytes * r), left, right, colour);
+    frame::vga::fill_unchained_span(m, frame::vga::copies::three_lights_face, target.segment,
+                                    static_cast<std::uint16_t>(target.page + kRowBytes * r), left, right, colour);
   }
 }
 

@@ -29,8 +29,8 @@ void vertical(pc::Machine& m, std::uint16_t page, int x, int y0, int y1, std::ui
 }
 
 void horizontal(pc::Machine& m, std::uint16_t page, int x0, int x1, int y, std::uint8_t colour) {
-  frame::vga::write_unchained_span(m, frame::vga::copies::window_cube_line, port::kVideoSegment, byte_at(page, 0, y), x0,
-                                   x1, colour);
+  frame::vga::fill_unchained_span(m, frame::vga::copies::window_cube_line, port::kVideoSegment, byte_at(page, 0, y), x0,
+                                  x1, colour);
 }
 
 void x_major(pc::Machine& m, std::uint16_t page, int x0, int y0, int dx, int dy, int row_step, std::uint8_t colour) {

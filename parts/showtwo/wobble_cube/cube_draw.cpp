@@ -61,7 +61,7 @@ void fill_triangle_spans(pc::Machine& m, std::uint16_t segment, const flat_trian
         return flat_triangle::RowPlace{table[static_cast<std::size_t>(y)], row_sway[sway]};
       },
       [&](std::int32_t row, int left, int right) {
-        flat_triangle::write_unchained_span(m, segment, row, left, right, colour);
+        flat_triangle::fill_recorded_span(m, segment, row, left, right, colour);
       });
 }
 

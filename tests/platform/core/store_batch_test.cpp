@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/machine.h"
+#include "tests/platform/support/store_batches.h"
 
 namespace pc {
 namespace {
@@ -119,12 +120,9 @@ class FakeVideo : public MemoryDevice, public Scheduled {
   std::vector<Picos> irqs_;
 };
 
-// dwords: fill32() against write32() one at a time; twice:
-// write8_run_twice(), `count` stores (half as many values), the second of
-// each `second` on.
-enum class Kind { run, fill, list, dwords, twice };
-
-constexpr std::uint32_t kDword = 0x8C4D2E17;
+using Kind = testing::BatchKind;
+// What this test's batches store.
+constexpr testing::BatchValues kValues{.seed = 12345, .fill = 0xC3, .list_shift = 8, .list_bits = 10};
 
 // What a handler of IRQ 3 does besides logging what the device holds.
 enum class Handler { looks, moves_window, closes_window, stores_itself };
@@ -136,34 +134,10 @@ struct Case {
   std::vector<double> irqs;       // in stores after the batch's start
   Handler handler;
   bool interrupts_off;
-  Kind kind;
-  std::uint16_t segment, offset, stride;
-  std::uint32_t count;
-  std::uint16_t second = 0;
+  testing::StoreBatch batch;
 };
 
 constexpr Picos kStore = kVideoMemoryCost;
-
-// The batch's stores in program order.
-std::vector<ByteStore> stores_of(const Case& c) {
-  std::vector<ByteStore> out;
-  std::uint32_t x = 12345;
-  for (std::uint32_t i = 0; i < c.count; ++i) {
-    if (c.kind == Kind::twice) {
-      if (i % 2 == 0) x = x * 1664525u + 1013904223u;
-      const auto at = static_cast<std::uint16_t>(c.offset + (i / 2) * c.stride + (i % 2 ? c.second : 0));
-      out.push_back({at, static_cast<std::uint8_t>(x >> 24)});
-      continue;
-    }
-    x = x * 1664525u + 1013904223u;
-    const auto value = static_cast<std::uint8_t>(c.kind == Kind::fill ? 0xC3 : x >> 24);
-    const std::uint32_t step = c.kind == Kind::dwords ? 4 : c.stride;
-    const auto offset = static_cast<std::uint16_t>(c.kind == Kind::list ? c.offset + ((x >> 8) & 0x3FF)
-                                                                         : c.offset + i * step);
-    out.push_back({offset, value});
-  }
-  return out;
-}
 
 struct Outcome {
   Log log;
@@ -198,30 +172,9 @@ Outcome run_case(const Case& c, Way way) {
   }));
   if (c.interrupts_off) m.cli();
 
-  const std::vector<ByteStore> stores = stores_of(c);
-  if (way == Way::single) {
-    for (const ByteStore& s : stores) {
-      if (c.kind == Kind::dwords) m.write32(c.segment, s.offset, kDword);
-      else m.write8(c.segment, s.offset, s.value);
-    }
-  } else if (c.kind == Kind::dwords) {
-    m.fill32(c.segment, c.offset, kDword, c.count);
-  } else if (c.kind == Kind::list) {
-    // The stores from the case's offset on, which the call adds back.
-    std::vector<ByteStore> from_offset = stores;
-    for (ByteStore& s : from_offset) s.offset = static_cast<std::uint16_t>(s.offset - c.offset);
-    m.write8_list(c.segment, from_offset.data(), static_cast<std::uint32_t>(from_offset.size()), c.offset);
-  } else if (c.kind == Kind::twice) {
-    std::vector<std::uint8_t> values;
-    for (std::size_t i = 0; i < stores.size(); i += 2) values.push_back(stores[i].value);
-    m.write8_run_twice(c.segment, c.offset, values.data(), c.count / 2, c.second, c.stride);
-  } else if (c.kind == Kind::fill) {
-    m.fill8(c.segment, c.offset, 0xC3, c.count, c.stride);
-  } else {
-    std::vector<std::uint8_t> values;
-    for (const ByteStore& s : stores) values.push_back(s.value);
-    m.write8_run(c.segment, c.offset, values.data(), c.count, c.stride);
-  }
+  const std::vector<ByteStore> stores = testing::stores_of(c.batch, kValues);
+  if (way == Way::single) testing::store_one_at_a_time(m, c.batch, stores);
+  else testing::store_as_batch(m, c.batch, kValues, stores);
   out.end = m.now() - start;
   if (c.interrupts_off) m.sti();
   out.bytes = video.bytes();
@@ -235,110 +188,110 @@ Outcome run_case(const Case& c, Way way) {
 // lines seeing the same stores.
 TEST(StoreBatch, LeavesEverythingAsOneStoreAtATimeDoes) {
   const Case cases[] = {
-      {"a row", 0xA0000, 0x10000, kNever, 0, {}, Handler::looks, false, Kind::run, 0xA000, 0x0100, 1, 300},
-      {"a row from an odd offset, wrapping at 64 KB", 0xA0000, 0x10000, 5 * kStore, 9 * kStore, {21.5},
-       Handler::looks, false, Kind::run, 0xA000, 0xFFE3, 1, 61},
+      {"a row", 0xA0000, 0x10000, kNever, 0, {}, Handler::looks, false, {Kind::run, 0xA000, 0x0100, 1, 300}},
+      {"a row from an odd offset, wrapping at 64 KB", 0xA0000, 0x10000, 5 * kStore, 9 * kStore, {21.5}, Handler::looks,
+       false, {Kind::run, 0xA000, 0xFFE3, 1, 61}},
       {"lines start during the row", 0xA0000, 0x10000, 7 * kStore + 1, 37 * kStore, {}, Handler::looks, false,
-       Kind::run, 0xA000, 0x0100, 1, 300},
+       {Kind::run, 0xA000, 0x0100, 1, 300}},
       {"a line starts exactly at a store", 0xA0000, 0x10000, 20 * kStore, 50 * kStore, {}, Handler::looks, false,
-       Kind::fill, 0xA000, 0x0000, 1, 120},
-      {"a line starts with the first store", 0xA0000, 0x10000, 0, 10 * kStore, {}, Handler::looks, false, Kind::fill,
-       0xA000, 0x0000, 1, 35},
-      {"a column wrapping at 64 KB", 0xA0000, 0x10000, 5 * kStore, 33 * kStore, {}, Handler::looks, false, Kind::run,
-       0xA000, 0xC000, 320, 150},
-      {"an interrupt between two stores", 0xA0000, 0x10000, kNever, 0, {55.5}, Handler::looks, false, Kind::run,
-       0xA000, 0x0000, 1, 200},
+       {Kind::fill, 0xA000, 0x0000, 1, 120}},
+      {"a line starts with the first store", 0xA0000, 0x10000, 0, 10 * kStore, {}, Handler::looks, false,
+       {Kind::fill, 0xA000, 0x0000, 1, 35}},
+      {"a column wrapping at 64 KB", 0xA0000, 0x10000, 5 * kStore, 33 * kStore, {}, Handler::looks, false,
+       {Kind::run, 0xA000, 0xC000, 320, 150}},
+      {"an interrupt between two stores", 0xA0000, 0x10000, kNever, 0, {55.5}, Handler::looks, false,
+       {Kind::run, 0xA000, 0x0000, 1, 200}},
       {"an interrupt due exactly as a store ends", 0xA0000, 0x10000, kNever, 0, {20.0, 21.0}, Handler::looks, false,
-       Kind::fill, 0xA000, 0x0000, 1, 60},
+       {Kind::fill, 0xA000, 0x0000, 1, 60}},
       {"interrupts and lines together", 0xA0000, 0x10000, 3 * kStore, 29 * kStore, {10.2, 58, 87.9}, Handler::looks,
-       false, Kind::list, 0xA000, 0x2000, 0, 300},
+       false, {Kind::list, 0xA000, 0x2000, 0, 300}},
       {"the handler moves the window away", 0xA0000, 0x10000, kNever, 0, {40.5}, Handler::moves_window, false,
-       Kind::run, 0xA000, 0x0000, 1, 100},
+       {Kind::run, 0xA000, 0x0000, 1, 100}},
       {"the handler closes the window", 0xA0000, 0x10000, 2 * kStore, 30 * kStore, {40.5}, Handler::closes_window,
-       false, Kind::run, 0xA000, 0x0000, 1, 100},
+       false, {Kind::run, 0xA000, 0x0000, 1, 100}},
       {"the handler stores into video memory", 0xA0000, 0x10000, kNever, 0, {12.5}, Handler::stores_itself, false,
-       Kind::list, 0xA000, 0x0000, 0, 100},
+       {Kind::list, 0xA000, 0x0000, 0, 100}},
       {"interrupts off: the event comes, the handler later", 0xA0000, 0x10000, 4 * kStore, 17 * kStore, {30.5},
-       Handler::looks, true, Kind::run, 0xA000, 0x0000, 1, 100},
-      {"a window of no bytes: every store goes nowhere", 0xA0000, 0, 4 * kStore, 17 * kStore, {30.5},
-       Handler::looks, false, Kind::run, 0xA000, 0x0000, 1, 100},
+       Handler::looks, true, {Kind::run, 0xA000, 0x0000, 1, 100}},
+      {"a window of no bytes: every store goes nowhere", 0xA0000, 0, 4 * kStore, 17 * kStore, {30.5}, Handler::looks,
+       false, {Kind::run, 0xA000, 0x0000, 1, 100}},
       {"a window smaller than the segment", 0xB8000, 0x8000, 4 * kStore, 17 * kStore, {}, Handler::looks, false,
-       Kind::run, 0xB800, 0x7FC0, 1, 100},
-      {"a run whose last store is the first byte past a window smaller than the segment", 0xB8000, 0x8000, kNever,
-       0, {}, Handler::looks, false, Kind::run, 0xB800, 0x7FC0, 1, 65},
-      {"a row right to left from the first byte past a window smaller than the segment", 0xB8000, 0x8000,
-       4 * kStore, 17 * kStore, {}, Handler::looks, false, Kind::run, 0xB800, 0x8000, 0xFFFF, 40},
+       {Kind::run, 0xB800, 0x7FC0, 1, 100}},
+      {"a run whose last store is the first byte past a window smaller than the segment", 0xB8000, 0x8000, kNever, 0,
+       {}, Handler::looks, false, {Kind::run, 0xB800, 0x7FC0, 1, 65}},
+      {"a row right to left from the first byte past a window smaller than the segment", 0xB8000, 0x8000, 4 * kStore,
+       17 * kStore, {}, Handler::looks, false, {Kind::run, 0xB800, 0x8000, 0xFFFF, 40}},
       {"a window smaller than the segment, a line with the first store", 0xB8000, 0x8000, 0, 17 * kStore, {30.5},
-       Handler::looks, false, Kind::run, 0xB800, 0x7F00, 1, 300},
+       Handler::looks, false, {Kind::run, 0xB800, 0x7F00, 1, 300}},
       {"a column leaving the window of a segment that starts in it", 0xA0000, 0x10000, 0, 13 * kStore, {5.5},
-       Handler::looks, false, Kind::run, 0xA400, 0xBC00, 64, 40},
+       Handler::looks, false, {Kind::run, 0xA400, 0xBC00, 64, 40}},
       {"a column upwards wrapping out of the window", 0xA0000, 0x10000, kNever, 0, {2.5}, Handler::looks, false,
-       Kind::fill, 0xA400, 0x0100, 0xFFC0, 40},
+       {Kind::fill, 0xA400, 0x0100, 0xFFC0, 40}},
       {"a list partly outside the window", 0xA0000, 0x10000, 0, 23 * kStore, {61.5}, Handler::looks, false,
-       Kind::list, 0xA400, 0xBC0F, 0, 200},
-      {"RAM below the window", 0xA0000, 0x10000, 4 * kStore, 17 * kStore, {}, Handler::looks, false, Kind::run,
-       0x9FF0, 0x00C0, 1, 100},
-      {"RAM only", 0xA0000, 0x10000, kNever, 0, {}, Handler::looks, false, Kind::list, 0x2000, 0xFF00, 0, 300},
-      {"RAM only, wrapping at 64 KB", 0xA0000, 0x10000, kNever, 0, {}, Handler::looks, false, Kind::fill, 0x2000,
-       0xFFF0, 1, 40},
-      {"a column of stride 64 wrapping at 64 KB", 0xA0000, 0x10000, 6 * kStore, 41 * kStore, {77.5},
-       Handler::looks, false, Kind::run, 0xA000, 0xF040, 64, 300},
+       {Kind::list, 0xA400, 0xBC0F, 0, 200}},
+      {"RAM below the window", 0xA0000, 0x10000, 4 * kStore, 17 * kStore, {}, Handler::looks, false,
+       {Kind::run, 0x9FF0, 0x00C0, 1, 100}},
+      {"RAM only", 0xA0000, 0x10000, kNever, 0, {}, Handler::looks, false, {Kind::list, 0x2000, 0xFF00, 0, 300}},
+      {"RAM only, wrapping at 64 KB", 0xA0000, 0x10000, kNever, 0, {}, Handler::looks, false,
+       {Kind::fill, 0x2000, 0xFFF0, 1, 40}},
+      {"a column of stride 64 wrapping at 64 KB", 0xA0000, 0x10000, 6 * kStore, 41 * kStore, {77.5}, Handler::looks,
+       false, {Kind::run, 0xA000, 0xF040, 64, 300}},
       {"a column upwards wrapping below 0, the handler moving the window", 0xA0000, 0x10000, kNever, 0, {33.5},
-       Handler::moves_window, false, Kind::run, 0xA000, 0x0100, 0xFFC0, 200},
-      {"a row right to left, wrapping below 0", 0xA0000, 0x10000, 11 * kStore, 13 * kStore, {}, Handler::looks,
-       false, Kind::fill, 0xA000, 0x0008, 0xFFFF, 41},
-      {"every store at one byte", 0xA0000, 0x10000, 3 * kStore, 5 * kStore, {}, Handler::looks, false, Kind::run,
-       0xA000, 0x1234, 0, 23},
+       Handler::moves_window, false, {Kind::run, 0xA000, 0x0100, 0xFFC0, 200}},
+      {"a row right to left, wrapping below 0", 0xA0000, 0x10000, 11 * kStore, 13 * kStore, {}, Handler::looks, false,
+       {Kind::fill, 0xA000, 0x0008, 0xFFFF, 41}},
+      {"every store at one byte", 0xA0000, 0x10000, 3 * kStore, 5 * kStore, {}, Handler::looks, false,
+       {Kind::run, 0xA000, 0x1234, 0, 23}},
       {"a list, lines and an interrupt", 0xA0000, 0x10000, 5 * kStore, 71 * kStore, {44.5}, Handler::looks, false,
-       Kind::list, 0xA000, 0x4000, 0, 200},
+       {Kind::list, 0xA000, 0x4000, 0, 200}},
       {"a list wrapping at 64 KB in a segment inside the window", 0xA0000, 0x20000, 5 * kStore, 71 * kStore, {},
-       Handler::looks, false, Kind::list, 0xA400, 0xFE00, 0, 200},
-      {"doublewords, lines and an interrupt", 0xA0000, 0x10000, 9 * kStore, 23 * kStore, {31.5}, Handler::looks,
-       false, Kind::dwords, 0xA000, 0x0100, 4, 100},
+       Handler::looks, false, {Kind::list, 0xA400, 0xFE00, 0, 200}},
+      {"doublewords, lines and an interrupt", 0xA0000, 0x10000, 9 * kStore, 23 * kStore, {31.5}, Handler::looks, false,
+       {Kind::dwords, 0xA000, 0x0100, 4, 100}},
       {"doublewords, an interrupt between two stores", 0xA0000, 0x10000, kNever, 0, {47.5}, Handler::looks, false,
-       Kind::dwords, 0xA000, 0x0400, 4, 100},
+       {Kind::dwords, 0xA000, 0x0400, 4, 100}},
       {"doublewords from an odd offset", 0xA0000, 0x10000, 9 * kStore, 23 * kStore, {}, Handler::looks, false,
-       Kind::dwords, 0xA000, 0x0102, 4, 100},
+       {Kind::dwords, 0xA000, 0x0102, 4, 100}},
       {"doublewords wrapping at 64 KB, the handler moving the window", 0xA0000, 0x10000, 9 * kStore, 23 * kStore,
-       {31.5}, Handler::moves_window, false, Kind::dwords, 0xA000, 0xFF00, 4, 100},
+       {31.5}, Handler::moves_window, false, {Kind::dwords, 0xA000, 0xFF00, 4, 100}},
       {"doublewords wrapping at 64 KB from a segment inside the window", 0xA0000, 0x20000, kNever, 0, {},
-       Handler::looks, false, Kind::dwords, 0xA100, 0xE000, 4, 0x600},
+       Handler::looks, false, {Kind::dwords, 0xA100, 0xE000, 4, 0x600}},
       {"doublewords over the window's end", 0xB8000, 0x8000, 4 * kStore, 17 * kStore, {}, Handler::looks, false,
-       Kind::dwords, 0xB800, 0x7F01, 4, 100},
+       {Kind::dwords, 0xB800, 0x7F01, 4, 100}},
       {"one doubleword, its line starting with it", 0xA0000, 0x10000, 0, 7 * kStore, {}, Handler::looks, false,
-       Kind::dwords, 0xA000, 0x0200, 4, 1},
+       {Kind::dwords, 0xA000, 0x0200, 4, 1}},
       {"two doublewords, a line before the second", 0xA0000, 0x10000, kStore, 7 * kStore, {}, Handler::looks, false,
-       Kind::dwords, 0xA000, 0x0200, 4, 2},
+       {Kind::dwords, 0xA000, 0x0200, 4, 2}},
       {"three doublewords, an interrupt due as the last ends", 0xA0000, 0x10000, kNever, 0, {3.0}, Handler::looks,
-       false, Kind::dwords, 0xA000, 0x0200, 4, 3},
-      {"two doublewords wrapping at 64 KB, the first running past the segment's end", 0xA0000, 0x10000, kNever, 0,
-       {}, Handler::looks, false, Kind::dwords, 0xA000, 0xFFFE, 4, 2},
+       false, {Kind::dwords, 0xA000, 0x0200, 4, 3}},
+      {"two doublewords wrapping at 64 KB, the first running past the segment's end", 0xA0000, 0x10000, kNever, 0, {},
+       Handler::looks, false, {Kind::dwords, 0xA000, 0xFFFE, 4, 2}},
       {"three doublewords in a segment inside the window", 0xA0000, 0x20000, kNever, 0, {}, Handler::looks, false,
-       Kind::dwords, 0xA100, 0xEFF8, 4, 3},
-      {"doublewords wrapping at 64 KB in a window that holds the bytes past the segment", 0xA0000, 0x20000,
-       9 * kStore, 23 * kStore, {}, Handler::looks, false, Kind::dwords, 0xA000, 0xFF00, 4, 100},
+       {Kind::dwords, 0xA100, 0xEFF8, 4, 3}},
+      {"doublewords wrapping at 64 KB in a window that holds the bytes past the segment", 0xA0000, 0x20000, 9 * kStore,
+       23 * kStore, {}, Handler::looks, false, {Kind::dwords, 0xA000, 0xFF00, 4, 100}},
       {"two doublewords, the second wrapping at 64 KB in a window that holds the bytes past the segment", 0xA0000,
-       0x20000, kNever, 0, {}, Handler::looks, false, Kind::dwords, 0xA100, 0xFFFC, 4, 2},
-      {"a row twice, cut between the two stores of a value", 0xA0000, 0x10000, 7 * kStore, 41 * kStore,
-       {36.5, 91.5}, Handler::moves_window, false, Kind::twice, 0xA000, 0x1000, 1, 300, 64},
-      {"a row twice, the handler closes the window", 0xA0000, 0x10000, kNever, 0, {51.5}, Handler::closes_window,
-       false, Kind::twice, 0xA000, 0x0000, 1, 200, 64},
-      {"a row twice, the second row wrapping at 64 KB", 0xA0000, 0x10000, 3 * kStore, 29 * kStore, {},
-       Handler::looks, false, Kind::twice, 0xA000, 0xFF80, 1, 256, 0x0040},
+       0x20000, kNever, 0, {}, Handler::looks, false, {Kind::dwords, 0xA100, 0xFFFC, 4, 2}},
+      {"a row twice, cut between the two stores of a value", 0xA0000, 0x10000, 7 * kStore, 41 * kStore, {36.5, 91.5},
+       Handler::moves_window, false, {Kind::twice, 0xA000, 0x1000, 1, 300, 64}},
+      {"a row twice, the handler closes the window", 0xA0000, 0x10000, kNever, 0, {51.5}, Handler::closes_window, false,
+       {Kind::twice, 0xA000, 0x0000, 1, 200, 64}},
+      {"a row twice, the second row wrapping at 64 KB", 0xA0000, 0x10000, 3 * kStore, 29 * kStore, {}, Handler::looks,
+       false, {Kind::twice, 0xA000, 0xFF80, 1, 256, 0x0040}},
       {"a row twice, both rows wrapping at 64 KB", 0xA0000, 0x10000, 3 * kStore, 29 * kStore, {17.5},
-       Handler::stores_itself, false, Kind::twice, 0xA000, 0xFFF0, 1, 120, 0x0100},
-      {"a row twice, the second row above the first, below 0", 0xA0000, 0x10000, kNever, 0, {}, Handler::looks,
-       false, Kind::twice, 0xA000, 0x0020, 1, 160, 0xFFC0},
-      {"a row twice, the second store of each overwritten by the next", 0xA0000, 0x10000, 5 * kStore, 11 * kStore,
-       {}, Handler::looks, false, Kind::twice, 0xA000, 0x0100, 1, 98, 1},
+       Handler::stores_itself, false, {Kind::twice, 0xA000, 0xFFF0, 1, 120, 0x0100}},
+      {"a row twice, the second row above the first, below 0", 0xA0000, 0x10000, kNever, 0, {}, Handler::looks, false,
+       {Kind::twice, 0xA000, 0x0020, 1, 160, 0xFFC0}},
+      {"a row twice, the second store of each overwritten by the next", 0xA0000, 0x10000, 5 * kStore, 11 * kStore, {},
+       Handler::looks, false, {Kind::twice, 0xA000, 0x0100, 1, 98, 1}},
       {"a column twice, right to left", 0xA0000, 0x10000, 2 * kStore, 37 * kStore, {20.5}, Handler::looks, false,
-       Kind::twice, 0xA000, 0x8000, 0xFEC0, 180, 80},
+       {Kind::twice, 0xA000, 0x8000, 0xFEC0, 180, 80}},
       {"a row twice out of a window smaller than the segment", 0xB8000, 0x8000, 4 * kStore, 17 * kStore, {30.5},
-       Handler::looks, false, Kind::twice, 0xB800, 0x7FC0, 1, 200, 0x0020},
+       Handler::looks, false, {Kind::twice, 0xB800, 0x7FC0, 1, 200, 0x0020}},
       {"a row twice, the second row in the window, the first in RAM below it", 0xA0000, 0x10000, 0, 13 * kStore, {},
-       Handler::looks, false, Kind::twice, 0x9FF0, 0x0080, 1, 160, 0x0100},
-      {"a row twice in RAM, interrupts off", 0xA0000, 0x10000, kNever, 0, {3.5}, Handler::looks, true, Kind::twice,
-       0x2000, 0xFFF0, 1, 64, 0x0040},
+       Handler::looks, false, {Kind::twice, 0x9FF0, 0x0080, 1, 160, 0x0100}},
+      {"a row twice in RAM, interrupts off", 0xA0000, 0x10000, kNever, 0, {3.5}, Handler::looks, true,
+       {Kind::twice, 0x2000, 0xFFF0, 1, 64, 0x0040}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

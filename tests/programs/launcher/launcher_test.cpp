@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher.h"
 #include "platform/pc/pc.h"
 #include "player/data_layout.h"
 #include "player/player.h"
+#include "programs/launcher/launcher.h"
 #include "tests/platform/dos/dos_fixture.h"
 #include "tests/platform/dos/fake_child.h"
 

@@ -1,10 +1,10 @@
-#include "launcher/launcher.h"
+#include "programs/launcher/launcher.h"
 
 #include <cstring>
 
-#include "launcher/launcher_data.h"
 #include "player/data_layout.h"
 #include "player/player.h"
+#include "programs/launcher/launcher_data.h"
 
 namespace launcher {
 

@@ -1,5 +1,6 @@
+#include "programs/showone/showone.h"
+
 #include "frame/demo/demo_main.h"
-#include "frame/programs.h"
 #include "parts/showone/maze_walk/maze_walk.h"
 #include "parts/showone/star_twister/star_twister.h"
 #include "parts/showone/three_lights/three_lights.h"

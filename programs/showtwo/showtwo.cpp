@@ -1,5 +1,6 @@
+#include "programs/showtwo/showtwo.h"
+
 #include "frame/demo/demo_main.h"
-#include "frame/programs.h"
 #include "parts/showtwo/letter_quads/letter_quads.h"
 #include "parts/showtwo/pillar_field/pillar_field.h"
 #include "parts/showtwo/spiral_typewriter/spiral_typewriter.h"

@@ -4,7 +4,8 @@
 #include <set>
 #include <string>
 
-#include "frame/programs.h"
+#include "programs/showone/showone.h"
+#include "programs/showtwo/showtwo.h"
 #include "tests/frame/dos_log.h"
 #include "tests/frame/temp_folder.h"
 
