@@ -128,9 +128,18 @@ TEST_P(FullDisk, EachOutputKeepsWholeWhatTheRunMadeOfIt) {
     }
     EXPECT_EQ(text.back(), '\n') << "whole lines only";
     EXPECT_EQ(frames.back().number, frames.size());
-    // Every frame shown before the disk filled up is in the trace.
+    // Every output holds its share up to the same moment, give or take a
+    // frame: every frame shown before the disk filled up is in the trace,
+    // and the sound and the stills reach as far as the trace.
+    const double trace_seconds = static_cast<double>(frames.back().micros) / 1e6;
     EXPECT_GE(frames.back().number, stills);
-    EXPECT_GE(static_cast<double>(frames.back().micros) / 1e6, audio_seconds - 3.0 / 70);
+    EXPECT_GE(trace_seconds, audio_seconds - 3.0 / 70);
+    if (audio_seconds >= 0) {
+      EXPECT_GE(audio_seconds, trace_seconds - 3.0 / 70);
+    }
+    if (both.find_first_of("pc") != std::string::npos) {
+      EXPECT_GE(stills + 1, frames.back().number);
+    }
   }
 }
 
