@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <utility>
 
@@ -120,6 +121,23 @@ void set_bios_mode(pc::Pc& pc, std::uint8_t mode) {
 void dos_exit(pc::Pc& pc, std::uint8_t code) {
   pc.machine.cpu().set_ax(static_cast<std::uint16_t>(0x4C00 | code));
   pc.machine.interrupt(0x21);
+}
+
+std::uint16_t dos_open(pc::Pc& pc, const char* name) {
+  const std::uint16_t at = pc.dos.reserve_image(static_cast<std::uint16_t>(std::strlen(name) / 16 + 1));
+  std::memcpy(pc.machine.ram(at, 0), name, std::strlen(name) + 1);
+  pc::Regs& cpu = pc.machine.cpu();
+  cpu.ds = at;
+  cpu.set_dx(0);
+  cpu.set_ax(0x3D00);
+  pc.machine.interrupt(0x21);
+  return cpu.carry() ? cpu.ax() : 0;
+}
+
+void three_frames_program(pc::Pc& pc) {
+  set_bios_mode(pc, 0x13);
+  wait_frames(pc, 3);
+  dos_exit(pc, 0);
 }
 
 void wait_retrace_start(pc::Pc& pc) {

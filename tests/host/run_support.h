@@ -62,6 +62,11 @@ void dos_exit(pc::Pc& pc, std::uint8_t code);
 void wait_retrace_start(pc::Pc& pc);
 void wait_frames(pc::Pc& pc, int frames);
 void set_dac(pc::Pc& pc, std::uint8_t colour, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// Opens the data file `name` for reading through DOS (3D00h): 0 when it
+// opened, else the DOS error code.
+std::uint16_t dos_open(pc::Pc& pc, const char* name);
+// Mode 13h for three frames, then exit 0: a run over at once.
+void three_frames_program(pc::Pc& pc);
 
 // The lines of a trace file that describe frames, split into fields.
 struct TraceFrame {

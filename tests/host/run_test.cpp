@@ -362,16 +362,7 @@ TEST(HostRun, AnUnreadableDataFolderEndsTheRunWithOneLine) {
 }
 
 // Opens "PROBE.BIN" through DOS and exits with 0 when it opened, 2 when not.
-void probing_program(pc::Pc& pc) {
-  const std::uint16_t name = pc.dos.reserve_image(1);
-  std::memcpy(pc.machine.ram(name, 0), "PROBE.BIN", 10);
-  pc::Regs& cpu = pc.machine.cpu();
-  cpu.ds = name;
-  cpu.set_dx(0);
-  cpu.set_ax(0x3D00);
-  pc.machine.interrupt(0x21);
-  host_test::dos_exit(pc, cpu.carry() ? 2 : 0);
-}
+void probing_program(pc::Pc& pc) { host_test::dos_exit(pc, host_test::dos_open(pc, "PROBE.BIN") ? 2 : 0); }
 
 TEST(HostRun, WithoutDataTheCurrentDirectoryIsTheDataFolder) {
   TempDir dir("current");

@@ -21,11 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::TempDir;
 
-void short_program(pc::Pc& pc) {
-  host_test::set_bios_mode(pc, 0x13);
-  host_test::wait_frames(pc, 3);
-  host_test::dos_exit(pc, 0);
-}
+constexpr auto short_program = host_test::three_frames_program;
 
 // "texmap.bin" is not in the folder: no output may take its place either.
 constexpr std::string_view kReads[] = {"jx_torvi.s3m", "fendo1.dat", "3DENG.DAT", "plun.exe", "texmap.bin"};

@@ -29,11 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::TempDir;
 
-void short_program(pc::Pc& pc) {
-  host_test::set_bios_mode(pc, 0x13);
-  host_test::wait_frames(pc, 3);
-  host_test::dos_exit(pc, 0);
-}
+constexpr auto short_program = host_test::three_frames_program;
 
 constexpr std::string_view kReads[] = {"jx_torvi.s3m", "PROBE.BIN"};
 
@@ -171,14 +167,7 @@ TEST(StillFolder, WritesOnlyOntoARegularFileThatMayBeWritten) {
 fs::path g_trace, g_probe;
 void program_reading_its_trace(pc::Pc& pc) {
   if (link(g_trace.c_str(), g_probe.c_str()) != 0) host_test::dos_exit(pc, 9);
-  const std::uint16_t name = pc.dos.reserve_image(1);
-  std::memcpy(pc.machine.ram(name, 0), "PROBE.BIN", 10);
-  pc::Regs& cpu = pc.machine.cpu();
-  cpu.ds = name;
-  cpu.set_dx(0);
-  cpu.set_ax(0x3D00);
-  pc.machine.interrupt(0x21);
-  host_test::dos_exit(pc, cpu.carry() ? static_cast<std::uint8_t>(cpu.ax()) : 0);
+  host_test::dos_exit(pc, static_cast<std::uint8_t>(host_test::dos_open(pc, "PROBE.BIN")));
 }
 
 TEST(OutputTable, TheProgramNeverOpensWhatTheRunWrites) {
