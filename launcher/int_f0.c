@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
   ax = int_f0((unsigned char)argv[1][0], (unsigned char)ah);
   if (ax < 0) {
-    if (errno == EPIPE || errno == ECONNRESET)
+    if (errno == EPIPE)
       fprintf(stderr, "int_f0: the interrupt F0h channel is closed (the launcher no longer waits for this program)\n");
     else
       fprintf(stderr, "int_f0: the interrupt F0h channel failed: %s\n", strerror(errno));

@@ -58,6 +58,7 @@ static inline long int_f0(unsigned char al, unsigned char ah) {
   while (done < 2) {
     ssize_t n = send(fd, bytes + done, 2 - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == ECONNRESET) errno = EPIPE;
     if (n <= 0) return -1;
     done += (size_t)n;
   }
@@ -65,7 +66,9 @@ static inline long int_f0(unsigned char al, unsigned char ah) {
   while (done < 2) {
     ssize_t n = read(fd, bytes + done, 2 - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EPIPE;
+    /* A launcher that closed its end with the request still unread resets
+       the connection: that too is a channel that has closed. */
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) errno = EPIPE;
     if (n <= 0) return -1;
     done += (size_t)n;
   }

@@ -1,6 +1,7 @@
 // The int_f0 command: AX on a working channel, and a line that says what is
 // wrong when DEMO_INT_F0_FD is missing, names no descriptor, names one that
-// is not the channel, or the channel has closed.
+// is not the channel, or the channel has closed; and int_f0() of the client
+// library, whose closed channel is EPIPE.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -9,10 +10,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "launcher/int_f0_client.h"
 
 extern char** environ;
 
@@ -151,6 +159,78 @@ TEST(IntF0Command, SaysWhatIsWrongWithTheChannel) {
     EXPECT_EQ(ran.out, "");
     EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
     EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 1) << ran.status;
+  }
+}
+
+// The ways the launcher's end of the channel can close around a request:
+// `peer` does it to that end, before the request is sent or while it is (on
+// a thread of its own); the test closes an end that `peer` keeps once the
+// request has failed.
+struct Closing {
+  const char* what;
+  bool before_the_request;
+  bool keeps_its_end;
+  void (*peer)(int);
+};
+const Closing kClosings[] = {
+    {"closed before the request", true, false, [](int peer) { close(peer); }},
+    // As the launcher's end is once its child has ended: it reads nothing more.
+    {"shut for reading before the request", true, true, [](int peer) { shutdown(peer, SHUT_RD); }},
+    {"closed with the request unread", false, false,
+     [](int peer) {
+       pollfd p{peer, POLLIN, 0};
+       poll(&p, 1, 5000);
+       close(peer);
+     }},
+    {"closed after reading the request", false, false,
+     [](int peer) {
+       unsigned char request[2];
+       EXPECT_EQ(read(peer, request, 2), 2);
+       close(peer);
+     }},
+    {"closed after half an answer", false, false,
+     [](int peer) {
+       unsigned char request[2];
+       EXPECT_EQ(read(peer, request, 2), 2);
+       EXPECT_EQ(write(peer, request, 1), 1);
+       close(peer);
+     }},
+};
+
+TEST(IntF0Client, AChannelThatClosedIsEpipeHoweverItClosed) {
+  for (const Closing& c : kClosings) {
+    SCOPED_TRACE(c.what);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    setenv(INT_F0_CHANNEL_VARIABLE, std::to_string(ends[1]).c_str(), 1);
+    std::thread peer;
+    if (c.before_the_request)
+      c.peer(ends[0]);
+    else
+      peer = std::thread(c.peer, ends[0]);
+    errno = 0;
+    const long ax = int_f0('+', 0);
+    const int error = errno;
+    if (peer.joinable()) peer.join();
+    if (c.keeps_its_end) close(ends[0]);
+    unsetenv(INT_F0_CHANNEL_VARIABLE);
+    close(ends[1]);
+    EXPECT_EQ(ax, -1);
+    EXPECT_EQ(error, EPIPE) << std::strerror(error);
+  }
+}
+
+TEST(IntF0Command, SaysTheChannelIsClosedHoweverItClosed) {
+  for (const Closing& c : kClosings) {
+    SCOPED_TRACE(c.what);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    if (c.before_the_request) c.peer(ends[0]);
+    Ran ran = run_int_f0("3", ends[1], c.before_the_request ? nullptr : c.peer, ends[0]);
+    if (c.keeps_its_end) close(ends[0]);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "int_f0: the interrupt F0h channel is closed (the launcher no longer waits for this program)\n");
     EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 1) << ran.status;
   }
 }

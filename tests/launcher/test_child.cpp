@@ -1,6 +1,7 @@
 // A program for the launcher and DOS 4B00h to run. It follows a script of
 // words, from its arguments or else from TEST_CHILD_SCRIPT:
 //   s<N>  interrupt F0h with AL = 's', AH = N     -  AL = '-'     +  AL = '+'
+//   i<L>.<H>  interrupt F0h with AL = L, AH = H (decimal)
 //   w<N>  sleep N ms     x<N>  exit with code N     abort  crash     kill  killed by SIGKILL
 //   f<N>  N requests (AL = '+') written without reading any answer
 //   q<N>  the same, but only as many as the channel takes without waiting
@@ -88,6 +89,11 @@ int main(int argc, char** argv) {
     long ax = -2;
     if (w[0] == 's') ax = int_f0('s', static_cast<unsigned char>(std::atoi(w.c_str() + 1)));
     if (w == "-" || w == "+") ax = int_f0(static_cast<unsigned char>(w[0]), 0);
+    if (w[0] == 'i') {
+      char* ah = nullptr;
+      const long al = std::strtol(w.c_str() + 1, &ah, 10);
+      ax = int_f0(static_cast<unsigned char>(al), static_cast<unsigned char>(std::atoi(ah + 1)));
+    }
     if (w[0] == 'w') std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(w.c_str() + 1)));
     if (w[0] == 'x') return std::atoi(w.c_str() + 1);
     if (w[0] == 'a' && w != "abort") alarm(static_cast<unsigned>(std::atoi(w.c_str() + 1)));

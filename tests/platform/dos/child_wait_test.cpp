@@ -144,6 +144,34 @@ TEST_F(ChildWait, ChildThatReadsNoAnswersFillsTheBufferAndWaitsWhileTheMachineRu
   EXPECT_TRUE(child.answers().empty());
 }
 
+TEST_F(ChildWait, WhileTheChildKeepsWritingExactly256AreServedAndEachAnswerItTakesLetsOneMoreIn) {
+  // The child writes on and on, one piece a millisecond, each piece ending in
+  // the middle of a request, and reads no answer until the 12th tick
+  // (659 ms), when it takes one. Half a request counts against the buffer
+  // as well: the 257th request stays unread, not even its first byte taken,
+  // until that answer has gone.
+  child.set_room(0);
+  const std::string stream = requests(800);
+  child.send_at(milliseconds(10), stream.substr(0, 1));
+  for (std::size_t at = 1; at < stream.size(); at += 2)
+    child.send_at(milliseconds(10 + static_cast<int>(at / 2)), stream.substr(at, 2));
+  std::size_t received_when_full = 0;
+  std::size_t served_when_full = 0;
+  at_tick(12, [&] {
+    received_when_full = child.received();
+    served_when_full = served.size();
+    child.set_room(2);
+  });
+  child.end_at(milliseconds(1000));
+  EXPECT_EQ(wait(), 0);
+  EXPECT_EQ(served_when_full, kAnswerBufferBytes / 2);
+  EXPECT_EQ(received_when_full, kAnswerBufferBytes);
+  EXPECT_EQ(served.size(), kAnswerBufferBytes / 2 + 1);
+  EXPECT_EQ(child.received(), kAnswerBufferBytes + 2);
+  ASSERT_EQ(child.answers().size(), 1u);
+  EXPECT_EQ(child.answers()[0].ax, '+' + 1);  // the first answer, to the first request
+}
+
 TEST_F(ChildWait, QueuedAnswersLeaveInOrderAsTheChannelTakesThem) {
   child.set_room(3);  // an answer and a half, then nothing until the third tick
   at_tick(3, [&] { child.set_room(std::nullopt); });

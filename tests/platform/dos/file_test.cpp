@@ -63,6 +63,56 @@ TEST_F(Files, NamesMatchWithoutRegardToCase) {
   }
 }
 
+// Only A to Z fold, each to its own small letter: the characters either side
+// of both ranges ('@' and '[' against '`' and '{', ...) and every byte from
+// 80h up differ from their neighbours 20h away, as they do on DOS.
+TEST_F(Files, OnlyTheLettersAToZMatchInEitherCase) {
+  struct Case {
+    std::string on_disk, asked;
+    bool found;
+  };
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyz", capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const Case cases[] = {
+      {"a1", "A1", true},
+      {"A1", "a1", true},
+      {"z1", "Z1", true},
+      {"Z1", "z1", true},
+      {alphabet, capitals, true},
+      {capitals, alphabet, true},
+      {"@1", "`1", false},  // 40h and 60h: just below 'A' and 'a'
+      {"`1", "@1", false},
+      {"[1", "{1", false},  // 5Bh and 7Bh: just above 'Z' and 'z'
+      {"{1", "[1", false},
+      {"^1", "~1", false},
+      {"_1", "\x7F" "1", false},
+      {"\xC1" "1", "\xE1" "1", false},  // Latin-1 capital and small A acute
+      {"\xE1" "1", "\xC1" "1", false},
+      {"\xDA" "1", "\xFA" "1", false},
+      {"\x80" "1", "\xA0" "1", false},
+      {"\xFF" "1", "\xDF" "1", false},
+      {"\xC3\x89" "1", "\xC3\xA9" "1", false},  // UTF-8 capital and small E acute
+  };
+  std::ostringstream notices;
+  dos.set_diagnostics(notices);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << '"' << c.on_disk << "\" asked as \"" << c.asked << '"');
+    folder.write(std::filesystem::path("data") / c.on_disk, "case " + c.on_disk);
+    Regs r = open(c.asked);
+    if (c.found) {
+      ASSERT_FALSE(r.carry()) << r.ax();
+      const std::uint16_t got = read(r.ax(), 100, buffer, 0).ax();
+      EXPECT_EQ(bytes_at(buffer, 0, got), "case " + c.on_disk);
+      close(r.ax());
+    } else {
+      EXPECT_TRUE(r.carry());
+      EXPECT_EQ(r.ax(), 2);
+      if (!r.carry()) close(r.ax());
+    }
+    std::filesystem::remove(folder.path() / "data" / c.on_disk);
+  }
+  EXPECT_EQ(notices.str(), "");  // a name not found says nothing more
+}
+
 TEST_F(Files, AnythingOutsideTheFolderIsNotFound) {
   std::ostringstream notices;  // "sub" says it is a folder
   dos.set_diagnostics(notices);

@@ -1,6 +1,8 @@
 // A folder of the data folder swapped, again and again, with a link to a
 // folder outside, while DOS opens and runs files through a link into it. Whatever the moment of
-// each swap, what is read or run is the file inside, or nothing.
+// each swap, what is read or run is the file inside, or nothing. The same
+// for a file or a program swapped with a named pipe: what DOS opens or runs
+// is never the pipe, and nothing waits on it.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -9,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/dos/dos_fixture.h"
 #include "tests/platform/dos/folder_swapper.h"
@@ -117,34 +120,53 @@ TEST_F(LinkSwap, ProgramsRunThroughASwappedFolderNeverRunOutside) {
   EXPECT_EQ(inside, started);  // each program started ran to its end, as the file that was checked
 }
 
-TEST_F(LinkSwap, AFileSwappedForANamedPipeIsNeverWaitedOn) {
+// Stands in for the writer of the named pipes `entries` of `folder` once
+// `moves` has not changed for two seconds: DOS waiting on a pipe then fails
+// the test (`waited`) instead of hanging it.
+class PipeWatchdog {
+ public:
+  PipeWatchdog(fs::path folder, std::vector<std::string> entries, const std::atomic<long>& moves)
+      : thread_([this, folder = std::move(folder), entries = std::move(entries), &moves] {
+          using Clock = std::chrono::steady_clock;
+          long seen = -1;
+          for (auto still = Clock::now(); !done_; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            if (moves != seen) {
+              seen = moves;
+              still = Clock::now();
+            } else if (Clock::now() - still > std::chrono::seconds(2)) {
+              waited = true;
+              for (const std::string& entry : entries)
+                if (int fd = ::open((folder / entry).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
+            }
+          }
+        }) {}
+  ~PipeWatchdog() { stop(); }
+  void stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<bool> waited{false};
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST_F(LinkSwap, AFileSwappedForANamedPipeIsNeverWaitedOnNorOpened) {
   // The module and a named pipe trade places again and again while DOS opens
-  // the module: each open gives the file or refuses the pipe, at once. An
-  // open that waited for a writer would stop the machine; a watchdog stands
-  // in for the writer once nothing has moved for two seconds, so such a wait
-  // fails the test instead of hanging it.
+  // the module: each open gives the file or refuses the pipe, at once. The
+  // entry may change between DOS's look at it and its open, so what counts
+  // is what was opened: a handle DOS gives out reads the module, never the
+  // pipe (which would read nothing, its writer never there).
   dos.set_diagnostics(notices);
   folder.write("data/song.s3m", "module");
   ASSERT_EQ(mkfifo((data() / "pipe").c_str(), 0644), 0);
   std::uint16_t name = dos.reserve_image(1);
   std::memcpy(machine.ram(name, 0), "SONG.S3M", 9);
+  std::uint16_t buffer = dos.reserve_image(1);
   std::atomic<long> opens{0};
-  std::atomic<bool> done{false}, waited{false};
-  std::thread watchdog([&] {
-    using Clock = std::chrono::steady_clock;
-    long seen = -1;
-    for (auto still = Clock::now(); !done; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-      if (opens != seen) {
-        seen = opens;
-        still = Clock::now();
-      } else if (Clock::now() - still > std::chrono::seconds(2)) {
-        waited = true;
-        for (const char* entry : {"song.s3m", "pipe"})
-          if (int fd = ::open((data() / entry).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
-      }
-    }
-  });
-  int files = 0, refused = 0;
+  PipeWatchdog watchdog(data(), {"song.s3m", "pipe"}, opens);
+  int files = 0, refused = 0, not_the_file = 0;
   FolderSwapper swapper(data(), "song.s3m", "pipe");
   swapper.during(std::chrono::milliseconds(300), std::chrono::seconds(4), [&] {
     Regs r;
@@ -157,6 +179,14 @@ TEST_F(LinkSwap, AFileSwappedForANamedPipeIsNeverWaitedOn) {
       ++files;
       const std::uint16_t handle = r.ax();
       r = Regs();
+      r.set_ah(0x3F);
+      r.set_bx(handle);
+      r.set_cx(16);
+      r.ds = buffer;
+      r.set_dx(0);
+      machine.interrupt(0x21, r);
+      not_the_file += std::string(reinterpret_cast<const char*>(machine.ram(buffer, 0)), r.ax()) != "module";
+      r = Regs();
       r.set_ah(0x3E);
       r.set_bx(handle);
       machine.interrupt(0x21, r);
@@ -164,16 +194,70 @@ TEST_F(LinkSwap, AFileSwappedForANamedPipeIsNeverWaitedOn) {
       EXPECT_EQ(r.ax(), 5);
       ++refused;
     }
-    return files + refused < 1500 && !waited;
+    return files + refused < 1500 && !watchdog.waited;
   });
-  done = true;
-  watchdog.join();
+  watchdog.stop();
   EXPECT_GT(swapper.stop(), 100);
-  EXPECT_FALSE(waited) << "an open waited for the pipe's writer";
+  EXPECT_FALSE(watchdog.waited) << "an open waited for the pipe's writer";
+  EXPECT_EQ(not_the_file, 0) << "of " << files << " opens that DOS gave out";
   EXPECT_GT(files, 0);
   EXPECT_GT(refused, 0);
   const std::string text = notices.str();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), refused);  // one line for each refusal
+}
+
+TEST_F(LinkSwap, AProgramSwappedForANamedPipeIsNeverWaitedOnNorStarted) {
+  // The same for a program that DOS runs: each run starts the script, or is
+  // refused at once as a named pipe, whatever moment the swap came at.
+  dos.set_diagnostics(notices);
+  const std::string log = (folder.path() / "ran.txt").string();
+  folder.write("data/plun.exe", "#!/bin/sh\necho ran >>'" + log + "'\n");
+  fs::permissions(data() / "plun.exe", fs::perms::owner_exec, fs::perm_options::add);
+  ASSERT_EQ(mkfifo((data() / "pipe").c_str(), 0755), 0);
+  std::uint16_t seg = dos.reserve_image(4);
+  std::uint8_t* p = machine.ram(seg, 0);
+  std::memcpy(p, "PLUN.EXE", 9);
+  p[0x20] = 0;  // empty command tail at 20h
+  p[0x21] = 0x0D;
+  const std::uint8_t block[14] = {0, 0, 0x20, 0, static_cast<std::uint8_t>(seg), static_cast<std::uint8_t>(seg >> 8)};
+  std::memcpy(p + 0x30, block, sizeof block);
+  std::atomic<long> runs{0};
+  PipeWatchdog watchdog(data(), {"plun.exe", "pipe"}, runs);
+  int started = 0, refused = 0;
+  FolderSwapper swapper(data(), "plun.exe", "pipe");
+  swapper.during(std::chrono::milliseconds(300), std::chrono::seconds(6), [&] {
+    Regs r;
+    r.set_ax(0x4B00);
+    r.ds = r.es = seg;
+    r.set_dx(0);
+    r.set_bx(0x30);
+    machine.interrupt(0x21, r);
+    ++runs;
+    if (r.carry()) {
+      EXPECT_EQ(r.ax(), 5);
+      ++refused;
+    } else {
+      ++started;
+    }
+    return started + refused < 300 && !watchdog.waited;
+  });
+  watchdog.stop();
+  EXPECT_GT(swapper.stop(), 100);
+  EXPECT_FALSE(watchdog.waited) << "a run waited for the pipe's writer";
+  EXPECT_GT(started, 0);
+  EXPECT_GT(refused, 0);
+  // Every refusal names the pipe; none comes from trying to start it.
+  std::istringstream lines(notices.str());
+  int pipe_lines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line, "dos: cannot run \"PLUN.EXE\": it is a named pipe, not a file");
+    ++pipe_lines;
+  }
+  EXPECT_EQ(pipe_lines, refused);
+  std::ifstream in(log);
+  int ran = 0;
+  for (std::string line; std::getline(in, line);) ran += line == "ran";
+  EXPECT_EQ(ran, started);
 }
 
 }  // namespace

@@ -212,6 +212,51 @@ TEST_F(Launcher, ChildSetsLowersAndRaisesTheMusicVolumeThroughF0) {
   EXPECT_GT(player->interrupts(), 0u);  // the music played while the child ran
 }
 
+// The volume's edges through the channel: 's' takes any AH, '-' stops at 0
+// and any other AL steps towards 64 and no further (from above 64 that is
+// down to 64). Only 's' (73h) and '-' (2Dh) are requests of their own: their
+// neighbours, their capitals and their codes with the top bit set all raise
+// the volume and leave AX as it was, AH too.
+TEST_F(Launcher, TheVolumeStaysInItsRangeAndOnlySAndMinusAreRequestsOfTheirOwn) {
+  struct Request {
+    const char* word;  // for the test child
+    int ax;            // the answer
+    int volume;        // the master volume after it
+  };
+  const Request requests[] = {
+      {"s65", 65, 65},      {"+", '+', 64},   {"s255", 255, 255}, {"-", '-', 254},   {"s63", 63, 63},
+      {"+", '+', 64},       {"+", '+', 64},   {"s1", 1, 1},       {"-", '-', 0},     {"-", '-', 0},
+      {"s64", 64, 64},      {"-", '-', 63},   {"s10", 10, 10},
+      {"i114.7", 0x0772, 11},  // 'r'
+      {"i116.7", 0x0774, 12},  // 't'
+      {"i83.7", 0x0753, 13},   // 'S'
+      {"i44.7", 0x072C, 14},   // ','
+      {"i46.7", 0x072E, 15},   // '.'
+      {"i0.7", 0x0700, 16},
+      {"i255.7", 0x07FF, 17},
+      {"i243.7", 0x07F3, 18},  // 's' + 80h
+      {"i173.7", 0x07AD, 19},  // '-' + 80h
+      {"i45.255", 0xFF2D, 18},  // '-' whatever AH
+      {"i115.0", 0, 0},         // 's' 0
+  };
+  install_module();
+  std::string script;
+  std::vector<std::string> answers{"args 0", "channel 3"};
+  std::vector<int> expected_volumes{32};
+  for (const Request& r : requests) {
+    script += std::string(r.word) + " ";
+    answers.push_back("ax " + std::to_string(r.ax));
+    expected_volumes.push_back(r.volume);
+  }
+  answers.push_back("end");
+  install_child(script);
+  EXPECT_EQ(run(), 0);
+  // The volume before each request and, last, after the child.
+  EXPECT_EQ(volumes, expected_volumes);
+  std::vector<std::string> lines = report();
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), answers);
+}
+
 TEST_F(Launcher, MusicFollowsTheChildsRequestsAtTheirMomentsAndStopsAtItsEnd) {
   // A child on a wall clock of the test's: louder one second after the start,
   // softer a second later, the end at three seconds.
