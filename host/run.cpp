@@ -248,8 +248,7 @@ int run_program(const std::string& name, pc::ProgramMain program, const std::vec
     }
   }
   // A window, the trace's checksums, the video or stills look at the frames.
-  const bool pixels = front != nullptr || outputs.find(OutputKind::trace) || outputs.find(OutputKind::video) ||
-                      outputs.find(OutputKind::png_stills) || outputs.find(OutputKind::canvas_stills);
+  const bool pixels = front != nullptr || outputs.looks_at_frames();
   if (!front) {
     front = std::make_unique<HeadlessFrontEnd>(options.seconds);
     if (outputs.empty()) say(name, "running headless with no output files (see --help)");

@@ -41,6 +41,12 @@ Output* OutputTable::find(OutputKind kind) {
   return nullptr;
 }
 
+bool OutputTable::looks_at_frames() const {
+  for (const Output& out : outputs_)
+    if (out.kind != OutputKind::audio) return true;
+  return false;
+}
+
 std::optional<OutputTable::Refusal> OutputTable::check_names(const DataFiles& data) {
   for (const Output& out : outputs_) {
     if (std::string name = data.taken_for(out.path); !name.empty()) return Refusal{kExitUsage, names_data_file(out, name)};

@@ -54,6 +54,8 @@ class OutputTable {
   bool empty() const { return outputs_.empty(); }
   std::vector<Output>& outputs() { return outputs_; }
   Output* find(OutputKind kind);
+  // Whether an output needs the frames' pixels: all but the sound do.
+  bool looks_at_frames() const;
 
   struct Refusal {
     int exit_code;  // 2 for a clash the command line asks for, 1 for an output that cannot be opened

@@ -95,9 +95,7 @@ TEST(DataFileGuard, AModuleTheUserMayNotReadIsKeptToo) {
 // program's own spelling (the exact spelling wins), or one that comes first
 // in byte order among the spellings. The run would then read its own output
 // as its module.
-// DISABLED_: the data-file check looks only at what the output's path leads
-// to already, so a new file under such a name is let through.
-TEST(DataFileGuard, DISABLED_ANewFileThatDosWouldTakeForTheModuleIsRefused) {
+TEST(DataFileGuard, ANewFileThatDosWouldTakeForTheModuleIsRefused) {
   struct Case {
     const char* on_disk;
     const char* output;
