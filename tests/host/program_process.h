@@ -9,33 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/child_process.h"
+
 namespace host_test {
 
-struct ProcessOutcome {
-  int exit_code = -1;  // -1: killed by a signal, or it took too long
-  int signal = 0;      // the signal that ended it
-  std::string errors;  // what it wrote to standard error
-};
+using ProcessOutcome = ChildOutcome;
 
-class ProgramProcess {
+// Runs `program` with `args` (without the program's name); `setup` runs in
+// the new process first (another user, other descriptors).
+class ProgramProcess : public ChildProcess {
  public:
-  // Starts `program` with `args` (without the program's name); `setup` runs
-  // in the new process first (another user, other descriptors). Start it
-  // while the test has no other thread (see HostChild).
   ProgramProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::function<void()>& setup = {});
-  ~ProgramProcess();  // kills the process if it still runs
-  ProgramProcess(const ProgramProcess&) = delete;
-  ProgramProcess& operator=(const ProgramProcess&) = delete;
-  pid_t pid() const { return pid_; }
-  bool running() const;
-  // Waits for the end; a process that has not ended after `limit` is killed.
-  ProcessOutcome wait(std::chrono::seconds limit = std::chrono::seconds(30));
-
- private:
-  pid_t pid_ = -1;
-  int errors_ = -1;  // the reading end of its standard error
-  bool reaped_ = false;
 };
 
 ProcessOutcome run_process(const std::string& program, const std::vector<std::string>& args,

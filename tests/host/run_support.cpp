@@ -27,86 +27,8 @@ RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& arg
 }
 
 HostChild::HostChild(pc::ProgramMain program, const std::vector<std::string>& args,
-                     const std::function<void()>& setup) {
-  int errors[2];
-  if (pipe(errors) != 0) return;
-  std::fflush(nullptr);
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(errors[0]);
-    dup2(errors[1], STDERR_FILENO);
-    close(errors[1]);
-    setup();
-    const int code = host::run_program("host_test", program, args);
-    std::fflush(nullptr);
-    _exit(code);
-  }
-  close(errors[1]);
-  errors_ = errors[0];
-}
-
-HostChild::~HostChild() {
-  if (pid_ > 0 && !reaped_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  if (errors_ >= 0) close(errors_);
-}
-
-bool HostChild::running() const {
-  if (pid_ <= 0 || reaped_) return false;
-  siginfo_t info{};  // stays zero while the child runs
-  return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-}
-
-std::string HostChild::first_error_line(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (read_ahead_.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{errors_, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    char buffer[4096];
-    ssize_t n = read(errors_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    read_ahead_.append(buffer, static_cast<std::size_t>(n));
-  }
-  const std::size_t end = std::min(read_ahead_.find('\n'), read_ahead_.size() - 1) + 1;
-  std::string line = read_ahead_.substr(0, end);
-  read_ahead_.erase(0, end);
-  return line;
-}
-
-ChildOutcome HostChild::wait(std::chrono::seconds limit) {
-  ChildOutcome outcome;
-  if (pid_ <= 0 || reaped_) return outcome;
-  outcome.errors = std::exchange(read_ahead_, "");
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  bool late = false;
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{errors_, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-      late = true;
-      break;
-    }
-    char buffer[4096];
-    ssize_t n = read(errors_, buffer, sizeof buffer);
-    if (n <= 0) break;
-    outcome.errors.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (late) kill(pid_, SIGKILL);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  reaped_ = true;
-  if (late) {
-    outcome.errors += "(killed: still running after " + std::to_string(limit.count()) + " s)\n";
-  } else if (WIFEXITED(status)) {
-    outcome.exit_code = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    outcome.signal = WTERMSIG(status);
-  }
-  return outcome;
-}
+                     const std::function<void()>& setup)
+    : ChildProcess(setup, [program, &args] { return host::run_program("host_test", program, args); }) {}
 
 ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,
                                const std::function<void()>& setup, std::chrono::seconds limit) {

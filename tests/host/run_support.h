@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pc/pc.h"
+#include "tests/host/child_process.h"
 
 namespace host_test {
 
@@ -24,33 +25,11 @@ RunOutcome run_host(pc::ProgramMain program, const std::vector<std::string>& arg
                     std::span<const std::string_view> data_files = {});
 
 // The same run in a child process, after `setup` has run there (a limit, a
-// signal's disposition, another user), so that what it changes stays there.
-// Start it while the test has no other thread: a child forked while another
-// thread holds a lock (the sanitizer's allocator) would wait for it forever.
-struct ChildOutcome {
-  int exit_code = -1;  // -1: killed by a signal, or it took too long
-  int signal = 0;      // the signal that ended it
-  std::string errors;  // what it wrote to standard error
-};
-class HostChild {
+// signal's disposition, another user), so that what it changes stays there
+// (see ChildProcess).
+class HostChild : public ChildProcess {
  public:
   HostChild(pc::ProgramMain program, const std::vector<std::string>& args, const std::function<void()>& setup);
-  ~HostChild();  // kills the child if it still runs
-  HostChild(const HostChild&) = delete;
-  HostChild& operator=(const HostChild&) = delete;
-  pid_t pid() const { return pid_; }
-  bool running() const;
-  // The first line the child writes to standard error, or what came of it
-  // within `limit` (wait() then gives only the rest).
-  std::string first_error_line(std::chrono::milliseconds limit);
-  // Waits for the end; a child that has not ended after `limit` is killed.
-  ChildOutcome wait(std::chrono::seconds limit = std::chrono::seconds(30));
-
- private:
-  pid_t pid_ = -1;
-  int errors_ = -1;  // the reading end of the child's standard error
-  std::string read_ahead_;  // read past the first line
-  bool reaped_ = false;
 };
 ChildOutcome run_host_in_child(pc::ProgramMain program, const std::vector<std::string>& args,
                                const std::function<void()>& setup,
