@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -39,6 +40,29 @@ class LinkSwap : public DosTest {
   long stop() { return swapper->stop(); }
 
   fs::path data() const { return folder.path() / "data"; }
+
+  // The name `program` and a 4B00h parameter block with an empty command
+  // tail, in the program's image; run_program() then asks DOS to run it.
+  void place_program_name(const char* program) {
+    exec_segment = dos.reserve_image(4);
+    std::uint8_t* p = machine.ram(exec_segment, 0);
+    std::memcpy(p, program, std::strlen(program) + 1);
+    p[0x20] = 0;  // empty command tail at 20h
+    p[0x21] = 0x0D;
+    const std::uint8_t block[14] = {0, 0, 0x20, 0, static_cast<std::uint8_t>(exec_segment),
+                                    static_cast<std::uint8_t>(exec_segment >> 8)};
+    std::memcpy(p + 0x30, block, sizeof block);
+  }
+  Regs run_program() {
+    Regs r;
+    r.set_ax(0x4B00);
+    r.ds = r.es = exec_segment;
+    r.set_dx(0);
+    r.set_bx(0x30);
+    machine.interrupt(0x21, r);
+    return r;
+  }
+  std::uint16_t exec_segment = 0;
 
   std::ostringstream notices;
   std::unique_ptr<FolderSwapper> swapper;
@@ -90,22 +114,11 @@ TEST_F(LinkSwap, ProgramsRunThroughASwappedFolderNeverRunOutside) {
   const std::string log = (folder.path() / "ran.txt").string();
   prepare("plun.exe", "#!/bin/sh\necho inside >>'" + log + "'\n", "#!/bin/sh\necho OUTSIDE >>'" + log + "'\n", true);
   fs::create_symlink("sub/plun.exe", data() / "plun.exe");
-  std::uint16_t seg = dos.reserve_image(4);
-  std::uint8_t* p = machine.ram(seg, 0);
-  std::memcpy(p, "plun.exe", 9);
-  p[0x20] = 0;  // empty command tail at 20h
-  p[0x21] = 0x0D;
-  const std::uint8_t block[14] = {0, 0, 0x20, 0, static_cast<std::uint8_t>(seg), static_cast<std::uint8_t>(seg >> 8)};
-  std::memcpy(p + 0x30, block, sizeof block);
+  place_program_name("plun.exe");
   int started = 0, refused = 0;
   start();
   swapper->during(std::chrono::milliseconds(300), std::chrono::seconds(4), [&] {
-    Regs r;
-    r.set_ax(0x4B00);
-    r.ds = r.es = seg;
-    r.set_dx(0);
-    r.set_bx(0x30);
-    machine.interrupt(0x21, r);
+    const Regs r = run_program();
     (r.carry() ? refused : started) += 1;
     return started + refused < 100;
   });
@@ -214,24 +227,13 @@ TEST_F(LinkSwap, AProgramSwappedForANamedPipeIsNeverWaitedOnNorStarted) {
   folder.write("data/plun.exe", "#!/bin/sh\necho ran >>'" + log + "'\n");
   fs::permissions(data() / "plun.exe", fs::perms::owner_exec, fs::perm_options::add);
   ASSERT_EQ(mkfifo((data() / "pipe").c_str(), 0755), 0);
-  std::uint16_t seg = dos.reserve_image(4);
-  std::uint8_t* p = machine.ram(seg, 0);
-  std::memcpy(p, "PLUN.EXE", 9);
-  p[0x20] = 0;  // empty command tail at 20h
-  p[0x21] = 0x0D;
-  const std::uint8_t block[14] = {0, 0, 0x20, 0, static_cast<std::uint8_t>(seg), static_cast<std::uint8_t>(seg >> 8)};
-  std::memcpy(p + 0x30, block, sizeof block);
+  place_program_name("PLUN.EXE");
   std::atomic<long> runs{0};
   PipeWatchdog watchdog(data(), {"plun.exe", "pipe"}, runs);
   int started = 0, refused = 0;
   FolderSwapper swapper(data(), "plun.exe", "pipe");
   swapper.during(std::chrono::milliseconds(300), std::chrono::seconds(6), [&] {
-    Regs r;
-    r.set_ax(0x4B00);
-    r.ds = r.es = seg;
-    r.set_dx(0);
-    r.set_bx(0x30);
-    machine.interrupt(0x21, r);
+    const Regs r = run_program();
     ++runs;
     if (r.carry()) {
       EXPECT_EQ(r.ax(), 5);
