@@ -6,7 +6,7 @@ namespace host {
 // the handler only notes the signal, and the run stops at the next displayed
 // frame with every output file completed. Signals that follow while the run
 // completes its files are noted too and end nothing early but a pipe whose
-// reader has not taken everything (see PipeFeeder); from the third on, once
+// reader has not taken everything (see PipeSink); from the third on, once
 // the files are complete, the process ends at once.
 // A signal that is ignored when this is called (under nohup, in a
 // background job) stays ignored. SIGPIPE is ignored: a write into a closed

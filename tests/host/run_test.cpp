@@ -994,7 +994,7 @@ TEST(HostRun, ARunWaitingForAReaderSaysSoOnce) {
 
 // Signals while a pipe does not drain, its reader never there or never
 // reading: the show ends and the files are complete at once; the pipe is
-// given up on at the next signal, or after PipeFeeder's stall limit; the run
+// given up on at the next signal, or after PipeSink's stall limit; the run
 // exits with the first signal's code. The cases run side by side.
 TEST(HostRun, APipeThatDoesNotDrainIsGivenUpOnAfterAStop) {
   struct Case {
