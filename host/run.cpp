@@ -46,7 +46,7 @@ class Session : public pc::FrameSink, public pc::AudioSink {
       limit_reached_ = true;
       throw pc::RunStopped("time limit");
     }
-    if (std::string failure = recorder_.error(); !failure.empty()) throw HostError(failure);
+    if (recorder_.failed()) throw HostError(recorder_.failure());
     pc_.gf1.catch_up();
     frames_ = frame.number;
     recorder_.on_frame(frame);

@@ -32,8 +32,7 @@ std::string DataFiles::taken_for(const FileIdentity& folder, std::string_view na
 std::string DataFiles::taken_for(const std::filesystem::path& path) const {
   const std::filesystem::path name = path.filename();
   if (name.empty() || name == "." || name == "..") return "";
-  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  const std::optional<FileIdentity> folder = identity_of(parent);
+  const std::optional<FileIdentity> folder = identity_of_folder_of(path);
   return folder ? taken_for(*folder, name.string()) : "";
 }
 

@@ -19,6 +19,10 @@ std::optional<FileIdentity> identity_of(const std::filesystem::path& path) {
   return identity_of_stat(s);
 }
 
+std::optional<FileIdentity> identity_of_folder_of(const std::filesystem::path& path) {
+  return identity_of(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
+}
+
 std::optional<FileIdentity> identity_of_descriptor(int fd) {
   struct stat s {};
   if (fstat(fd, &s) != 0) return std::nullopt;

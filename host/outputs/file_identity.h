@@ -22,6 +22,8 @@ struct FileIdentity {
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
 std::optional<FileIdentity> identity_of_descriptor(int fd);
 FileIdentity identity_of_stat(const struct stat& s);
+// Of the folder `path` names an entry of, as it is now ("." for a bare name).
+std::optional<FileIdentity> identity_of_folder_of(const std::filesystem::path& path);
 
 // Whether two outputs would write into one stream: the same file, pipe or
 // device, but for the null device, where nothing can spoil anything.

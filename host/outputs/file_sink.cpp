@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace host {
 namespace {
@@ -21,13 +20,12 @@ FileSink::~FileSink() {
 }
 
 void FileSink::failed(int err) {
-  if (failure_.empty())
-    failure_ = "cannot write '" + path_.string() + "': " + (err ? std::strerror(err) : "write failed");
+  if (failure_.empty()) failure_ = cannot_write(path_, err);
 }
 
 void FileSink::fail(const std::string& why) {
   drain();
-  if (failure_.empty()) failure_ = "cannot write '" + path_.string() + "': " + why;
+  if (failure_.empty()) failure_ = cannot_write(path_, why);
   buffer_.clear();
   pending_.clear();
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "host/outputs/file_sink.h"
@@ -15,10 +14,6 @@ namespace host {
 namespace {
 
 constexpr int kWrite = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
-std::string cannot_write(const std::filesystem::path& path, int err) {
-  return "cannot write '" + path.string() + "': " + std::strerror(err);
-}
 
 std::filesystem::path kernel_name(int fd) {
   char target[4096];

@@ -9,10 +9,6 @@
 namespace host {
 namespace {
 
-std::optional<FileIdentity> folder_of(const std::filesystem::path& path) {
-  return identity_of(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
-}
-
 std::string names_data_file(const Output& out, const std::string& name) {
   return std::string("option ") + out.option + " names the data file \"" + name + "\" that the program reads ('" +
          out.path.string() + "')";
@@ -31,13 +27,22 @@ OutputTable::OutputTable(const Options& o) {
                {OutputKind::png_stills, "--png", o.png_dir},
                {OutputKind::canvas_stills, "--canvas", o.canvas_dir}};
   for (const auto& a : asked)
-    if (!a.path.empty()) outputs_.push_back(Output{a.kind, a.option, a.path, {}, {}, nullptr, nullptr, nullptr});
+    if (!a.path.empty()) outputs_.push_back(Output{a.kind, a.option, a.path, {}, {}, nullptr, nullptr, nullptr, {}});
   every_ = o.every;
 }
 
 Output* OutputTable::find(OutputKind kind) {
   for (Output& out : outputs_)
     if (out.kind == kind) return &out;
+  return nullptr;
+}
+
+const Output* OutputTable::still_folder_taking(const std::filesystem::path& path) const {
+  const std::optional<FileIdentity> parent = identity_of_folder_of(path);
+  if (!parent) return nullptr;
+  for (const Output& folder : outputs_)
+    if (folder.stills && *parent == folder.stills->identity() && folder.stills->takes_name(path.filename().string()))
+      return &folder;
   return nullptr;
 }
 
@@ -57,26 +62,22 @@ std::optional<OutputTable::Refusal> OutputTable::check_names(const DataFiles& da
   for (Output& out : outputs_) {
     if (out.kind == OutputKind::png_stills) out.stills = std::make_unique<StillFolder>(out.path, "frame", every_);
     if (out.kind == OutputKind::canvas_stills) out.stills = std::make_unique<StillFolder>(out.path, "canvas", every_);
+    if (!out.stills) continue;
+    if (!out.stills->error().empty()) return Refusal{kExitHostError, out.stills->error()};
+    out.entries = out.stills->entries();
   }
+  // A stream output that a still would overwrite.
+  for (const Output& out : outputs_)
+    if (const Output* folder = out.is_stream() ? still_folder_taking(out.path) : nullptr)
+      return Refusal{kExitUsage, std::string("option ") + out.option + " names '" + out.path.string() +
+                                     "', a still that " + folder->option + " writes"};
   for (const Output& folder : outputs_) {
-    if (!folder.stills) continue;
-    if (!folder.stills->error().empty()) return Refusal{kExitHostError, folder.stills->error()};
-    // A stream output that a still would overwrite.
-    for (const Output& out : outputs_) {
-      if (!out.is_stream()) continue;
-      const std::optional<FileIdentity> parent = folder_of(out.path);
-      if (parent && *parent == folder.stills->identity() && folder.stills->takes_name(out.path.filename().string()))
-        return Refusal{kExitUsage, std::string("option ") + out.option + " names '" + out.path.string() +
-                                       "', a still that " + folder.option + " writes"};
-    }
     // Names in the folder that no still may be written onto.
-    for (const StillFolder::Entry& entry : folder.stills->entries()) {
+    for (const StillFolder::Entry& entry : folder.entries) {
       const std::string said = std::string("option ") + folder.option + ": '" +
                                (folder.path / entry.name).string() + "' ";
       if (!entry.identity) return Refusal{kExitUsage, said + "is a link that leads nowhere"};
-      const std::string kind = pc::DataFolder::kind_of(entry.type);
-      if (entry.type != S_IFREG)
-        return Refusal{kExitUsage, said + "is " + (kind.empty() ? std::string("not a file") : kind + ", not a file")};
+      if (entry.type != S_IFREG) return Refusal{kExitUsage, said + "is " + pc::DataFolder::not_a_file(entry.type)};
       if (std::string name = data.read_as(*entry.identity); !name.empty())
         return Refusal{kExitUsage, said + "leads to the data file \"" + name + "\" that the program reads"};
     }
@@ -93,20 +94,16 @@ std::optional<OutputTable::Refusal> OutputTable::check_opened(const DataFiles& d
     const std::filesystem::path where = out.opened.where();
     if (!where.empty()) {
       if (std::string name = data.taken_for(where); !name.empty()) return Refusal{kExitUsage, names_data_file(out, name)};
-      const std::optional<FileIdentity> parent = folder_of(where);
-      for (const Output& folder : outputs_)
-        if (folder.stills && parent && *parent == folder.stills->identity() &&
-            folder.stills->takes_name(where.filename().string()))
-          return Refusal{kExitUsage, std::string("option ") + out.option + " leads to '" + where.string() +
-                                         "', a still that " + folder.option + " writes"};
+      if (const Output* folder = still_folder_taking(where))
+        return Refusal{kExitUsage, std::string("option ") + out.option + " leads to '" + where.string() +
+                                       "', a still that " + folder->option + " writes"};
     }
     for (std::size_t b = a + 1; b < outputs_.size(); ++b)
       if (outputs_[b].is_stream() && one_stream(out.identity, outputs_[b].identity))
         return Refusal{kExitUsage, std::string("options ") + out.option + " and " + outputs_[b].option +
                                        " name the same file '" + outputs_[b].path.string() + "'"};
     for (const Output& folder : outputs_) {
-      if (!folder.stills) continue;
-      for (const StillFolder::Entry& entry : folder.stills->entries())
+      for (const StillFolder::Entry& entry : folder.entries)
         if (entry.identity && one_stream(*entry.identity, out.identity))
           return Refusal{kExitUsage, std::string("option ") + folder.option + ": '" +
                                          (folder.path / entry.name).string() + "' leads to the file of " +

@@ -34,8 +34,10 @@ struct Output {
   FileIdentity identity;
   std::unique_ptr<Sink> sink;
   PipeSink* pipe = nullptr;  // the sink, when it is a pipe's
-  // A still folder, held from open() on.
+  // A still folder, held from open() on, and the names in it that a still
+  // would take, as they were before the run.
   std::unique_ptr<StillFolder> stills;
+  std::vector<StillFolder::Entry> entries;
 };
 
 // The outputs of a run, in one table built once from the options: every
@@ -85,6 +87,8 @@ class OutputTable {
   // Also makes the still folders, once no name refuses them.
   std::optional<Refusal> check_names(const DataFiles& data);
   std::optional<Refusal> check_opened(const DataFiles& data) const;
+  // The still folder whose stills would take the place of `path`, or null.
+  const Output* still_folder_taking(const std::filesystem::path& path) const;
   void close_all();
 
   std::vector<Output> outputs_;

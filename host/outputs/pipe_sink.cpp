@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "host/stop_signals.h"
@@ -20,10 +19,6 @@ constexpr auto kTick = std::chrono::milliseconds(20);
 std::int64_t steady_now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::string write_failure(const std::filesystem::path& path, int err) {
-  return "cannot write '" + path.string() + "': " + (err ? std::strerror(err) : "write failed");
 }
 
 }  // namespace
@@ -84,7 +79,7 @@ void PipeSink::write(const void* data, std::size_t size, std::size_t /*record*/)
 
 void PipeSink::fail(const std::string& why) {
   std::lock_guard lock(mutex_);
-  set_failure("cannot write '" + path_.string() + "': " + why);
+  set_failure(cannot_write(path_, why));
 }
 
 std::string PipeSink::failure() const {
@@ -147,7 +142,7 @@ bool PipeSink::open_when_reader_comes() {
     if (errno != ENXIO && errno != EINTR) {
       const int err = errno;
       std::lock_guard lock(mutex_);
-      set_failure(write_failure(path_, err));
+      set_failure(cannot_write(path_, err));
       break;
     }
     std::unique_lock lock(mutex_);
@@ -190,7 +185,7 @@ void PipeSink::run() {
       queued_ -= chunk.size();
       changed_.notify_all();
       if (failure) {
-        set_failure(write_failure(path_, failure));
+        set_failure(cannot_write(path_, failure));
         break;
       }
     }

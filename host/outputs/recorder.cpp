@@ -20,6 +20,14 @@ Recorder::Recorder(OutputTable& table, const Options& options, bool window_canva
   }
 }
 
+bool Recorder::failed() {
+  if (!stopped_) {
+    first_failure_ = error();
+    stopped_ = !first_failure_.empty();
+  }
+  return stopped_;
+}
+
 std::string Recorder::error() const {
   if (!still_error_.empty()) return still_error_;
   return table_.failure();
@@ -43,12 +51,6 @@ void Recorder::on_shown_canvas(std::uint64_t number, const ShownCanvas& canvas) 
 }
 
 void Recorder::on_frame(const pc::FrameImage& frame) {
-  // After the first failure the run is ending: nothing more is written.
-  if (stopped_) return;
-  if (first_failure_ = error(); !first_failure_.empty()) {
-    stopped_ = true;
-    return;
-  }
   if (trace_) trace_->frame(frame);
   if (video_) video_->on_frame(frame);
   // Every file holds what the run made up to this frame (the video's

@@ -17,7 +17,7 @@ namespace host {
 
 // The outputs of a run, the same for both front ends: trace, video, audio
 // and stills, written over the opened outputs of the table. A failure
-// during the run is kept and reported by error() instead of being thrown
+// during the run is kept and reported by failed() instead of being thrown
 // from deep inside the emulation. The recorder decides once which frames get
 // stills, and names, checks and writes every still: the --canvas stills of
 // a window are its canvas as shown, handed over by the window.
@@ -39,10 +39,14 @@ class Recorder {
   std::vector<std::string> finish(pc::Picos end);
 
   void set_window_canvas(bool window_canvas) { window_canvas_ = window_canvas; }
-  // The first failure of the run, or "".
-  std::string error() const;
+  // Whether an output has failed, asked once a frame: from then on nothing
+  // more is written, and failure() says what failed.
+  bool failed();
+  const std::string& failure() const { return first_failure_; }
 
  private:
+  // The first failure of a still or a stream, or "".
+  std::string error() const;
   void write_still(Output* folder, std::uint64_t number, int width, int height, const std::uint8_t* rgb);
 
   OutputTable& table_;

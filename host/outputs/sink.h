@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace host {
@@ -35,5 +37,14 @@ class Sink {
   // The first failure as one line, "cannot write 'PATH': REASON", or "".
   virtual std::string failure() const = 0;
 };
+
+// The line of an output that failed: "cannot write 'PATH': WHY", the reason
+// an errno's words (or "write failed" for none) or a writer's own.
+inline std::string cannot_write(const std::filesystem::path& path, const std::string& why) {
+  return "cannot write '" + path.string() + "': " + why;
+}
+inline std::string cannot_write(const std::filesystem::path& path, int err) {
+  return cannot_write(path, err ? std::strerror(err) : "write failed");
+}
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/outputs/sink.h"
 #include "platform/dos/data_folder.h"
 
 namespace host {
@@ -22,12 +23,6 @@ std::string still_name(const char* prefix, std::uint64_t number) {
   char name[64];
   std::snprintf(name, sizeof name, "%s_%06" PRIu64 ".png", prefix, number);
   return name;
-}
-
-// "it is a named pipe, not a file" and the like.
-std::string not_a_file(unsigned type) {
-  const std::string kind = pc::DataFolder::kind_of(type);
-  return kind.empty() ? "it is not a file" : "it is " + kind + ", not a file";
 }
 
 }  // namespace
@@ -92,7 +87,7 @@ std::string StillFolder::write(std::uint64_t number, const std::vector<std::uint
   const std::string name = still_name(prefix_, number);
   const std::string shown = (dir_ / name).string();
   auto will_not = [&](const std::string& why) { return "will not write '" + shown + "': " + why; };
-  auto cannot = [&](int err) { return "cannot write '" + shown + "': " + std::strerror(err); };
+  auto cannot = [&](int err) { return cannot_write(shown, err); };
   if (!fd_) return error_;
 
   // A new name is made here, never through a link; a name that is there is
@@ -106,14 +101,15 @@ std::string StillFolder::write(std::uint64_t number, const std::vector<std::uint
       const int err = errno;
       struct stat s {};
       if (err == ENOENT) return will_not("it is a link that leads nowhere");
-      if (err == ENXIO && fstatat(fd_.get(), name.c_str(), &s, 0) == 0) return will_not(not_a_file(s.st_mode & S_IFMT));
+      if (err == ENXIO && fstatat(fd_.get(), name.c_str(), &s, 0) == 0)
+        return will_not("it is " + pc::DataFolder::not_a_file(s.st_mode & S_IFMT));
       return cannot(err);
     }
   }
   if (!file) return cannot(errno);
   struct stat s {};
   if (fstat(file.get(), &s) != 0) return cannot(errno);
-  if (!S_ISREG(s.st_mode)) return will_not(not_a_file(s.st_mode & S_IFMT));
+  if (!S_ISREG(s.st_mode)) return will_not("it is " + pc::DataFolder::not_a_file(s.st_mode & S_IFMT));
   written = identity_of_stat(s);
   if (!created) {
     if (std::string why = refuse(written); !why.empty()) return will_not(why);

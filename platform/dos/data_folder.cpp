@@ -67,6 +67,11 @@ const char* DataFolder::kind_of(unsigned type) {
   }
 }
 
+std::string DataFolder::not_a_file(unsigned type) {
+  const std::string kind = kind_of(type);
+  return kind.empty() ? "not a file" : kind + ", not a file";
+}
+
 bool DataFolder::names_alike(std::string_view entry, std::string_view name) {
   if (entry.size() != name.size()) return false;
   for (std::size_t i = 0; i < entry.size(); ++i)

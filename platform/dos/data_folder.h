@@ -46,6 +46,9 @@ class DataFolder {
   // What a not_a_file is, in words ("a folder", "a named pipe", ...; empty
   // when the host did not say).
   static const char* kind_of(unsigned type);
+  // The same as the words after "it is": "a named pipe, not a file", or
+  // "not a file" when the host did not say what it is.
+  static std::string not_a_file(unsigned type);
 
   // True when `name` is a plain file name this folder may serve.
   static bool is_plain_name(std::string_view name);

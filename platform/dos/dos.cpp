@@ -250,10 +250,7 @@ std::string Dos::refusal(const DataFolder::Opened& file) const {
     case DataFolder::Found::too_many_links: return "too many links";
     case DataFolder::Found::refused: return "it is one of the files this run writes";
     case DataFolder::Found::failed: return std::strerror(file.error);
-    case DataFolder::Found::not_a_file: {
-      const std::string kind = DataFolder::kind_of(file.type);
-      return kind.empty() ? "it is not a file" : "it is " + kind + ", not a file";
-    }
+    case DataFolder::Found::not_a_file: return "it is " + DataFolder::not_a_file(file.type);
     default: return std::string();  // missing: the error code says it all
   }
 }

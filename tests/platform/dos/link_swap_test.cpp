@@ -64,6 +64,39 @@ class LinkSwap : public DosTest {
   }
   std::uint16_t exec_segment = 0;
 
+  // The file name `file` and a 16-byte buffer in the program's image;
+  // open_file() then opens it (3D00h), read_and_close() reads a handle's
+  // first bytes and closes it.
+  void place_file_name(const char* file) {
+    name_segment = dos.reserve_image(1);
+    std::memcpy(machine.ram(name_segment, 0), file, std::strlen(file) + 1);
+    buffer_segment = dos.reserve_image(1);
+  }
+  Regs open_file() {
+    Regs r;
+    r.set_ax(0x3D00);
+    r.ds = name_segment;
+    r.set_dx(0);
+    machine.interrupt(0x21, r);
+    return r;
+  }
+  std::string read_and_close(std::uint16_t handle) {
+    Regs r;
+    r.set_ah(0x3F);
+    r.set_bx(handle);
+    r.set_cx(16);
+    r.ds = buffer_segment;
+    r.set_dx(0);
+    machine.interrupt(0x21, r);
+    const std::string got(reinterpret_cast<const char*>(machine.ram(buffer_segment, 0)), r.ax());
+    r = Regs();
+    r.set_ah(0x3E);
+    r.set_bx(handle);
+    machine.interrupt(0x21, r);
+    return got;
+  }
+  std::uint16_t name_segment = 0, buffer_segment = 0;
+
   std::ostringstream notices;
   std::unique_ptr<FolderSwapper> swapper;
 };
@@ -71,34 +104,15 @@ class LinkSwap : public DosTest {
 TEST_F(LinkSwap, ReadsThroughASwappedFolderNeverReadOutside) {
   prepare("m.s3m", "inside", "OUTSIDE", false);
   fs::create_symlink("sub/m.s3m", data() / "song.s3m");
-  std::uint16_t name = dos.reserve_image(1);
-  std::memcpy(machine.ram(name, 0), "SONG.S3M", 9);
-  std::uint16_t buffer = dos.reserve_image(1);
+  place_file_name("SONG.S3M");
   int inside = 0, outside = 0, refused = 0;
   start();
   swapper->during(std::chrono::milliseconds(300), std::chrono::seconds(3), [&] {
-    Regs r;
-    r.set_ax(0x3D00);
-    r.ds = name;
-    r.set_dx(0);
-    machine.interrupt(0x21, r);
+    const Regs r = open_file();
     if (r.carry()) {
       ++refused;
     } else {
-      const std::uint16_t handle = r.ax();
-      r = Regs();
-      r.set_ah(0x3F);
-      r.set_bx(handle);
-      r.set_cx(16);
-      r.ds = buffer;
-      r.set_dx(0);
-      machine.interrupt(0x21, r);
-      const std::string got(reinterpret_cast<const char*>(machine.ram(buffer, 0)), r.ax());
-      (got == "inside" ? inside : outside) += 1;
-      r = Regs();
-      r.set_ah(0x3E);
-      r.set_bx(handle);
-      machine.interrupt(0x21, r);
+      (read_and_close(r.ax()) == "inside" ? inside : outside) += 1;
     }
     return inside + refused + outside < 1500;
   });
@@ -174,35 +188,17 @@ TEST_F(LinkSwap, AFileSwappedForANamedPipeIsNeverWaitedOnNorOpened) {
   dos.set_diagnostics(notices);
   folder.write("data/song.s3m", "module");
   ASSERT_EQ(mkfifo((data() / "pipe").c_str(), 0644), 0);
-  std::uint16_t name = dos.reserve_image(1);
-  std::memcpy(machine.ram(name, 0), "SONG.S3M", 9);
-  std::uint16_t buffer = dos.reserve_image(1);
+  place_file_name("SONG.S3M");
   std::atomic<long> opens{0};
   PipeWatchdog watchdog(data(), {"song.s3m", "pipe"}, opens);
   int files = 0, refused = 0, not_the_file = 0;
   FolderSwapper swapper(data(), "song.s3m", "pipe");
   swapper.during(std::chrono::milliseconds(300), std::chrono::seconds(4), [&] {
-    Regs r;
-    r.set_ax(0x3D00);
-    r.ds = name;
-    r.set_dx(0);
-    machine.interrupt(0x21, r);
+    const Regs r = open_file();
     ++opens;
     if (!r.carry()) {
       ++files;
-      const std::uint16_t handle = r.ax();
-      r = Regs();
-      r.set_ah(0x3F);
-      r.set_bx(handle);
-      r.set_cx(16);
-      r.ds = buffer;
-      r.set_dx(0);
-      machine.interrupt(0x21, r);
-      not_the_file += std::string(reinterpret_cast<const char*>(machine.ram(buffer, 0)), r.ax()) != "module";
-      r = Regs();
-      r.set_ah(0x3E);
-      r.set_bx(handle);
-      machine.interrupt(0x21, r);
+      not_the_file += read_and_close(r.ax()) != "module";
     } else {
       EXPECT_EQ(r.ax(), 5);
       ++refused;
